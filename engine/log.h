@@ -1,0 +1,28 @@
+// The engine's one diagnostic channel: lines appended to a text file, each with a level prefix.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+enum LogLevel
+{
+    Message = 0,
+    Warning = 1,
+    Error = 2,
+    Debug = 3
+};
+
+// The open log file, or null while the log is closed. Owned by OpenLog and CloseLog.
+extern std::ofstream* logStream;
+// The highest level that is written; 3 (everything) unless SetLogLevel changed it.
+extern int maxLogLevel;
+
+// Closes an open log, then opens fileName for appending, creating it when missing. A file that
+// fails to open is not reported: its lines are lost.
+void OpenLog(const std::string& fileName);
+void CloseLog();
+// Stored unchecked; levels above it are not written.
+void SetLogLevel(int maxLevel);
+// Writes the level's nine-character prefix, the message and a line end, flushed at once. Nothing
+// is written while the log is closed, above the maximum level, or for a level outside 0 to 3.
+void Log(const std::string& message, int level);
