@@ -1,0 +1,322 @@
+// System: the frame clamp, event routing to the current state only, the entity table and the
+// order in which it takes everything down.
+#include "logcapture.h"
+#include "recordingstate.h"
+
+#include "engine/system.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using Veltrane::System;
+
+namespace
+{
+
+TEST(System, ClampsTheFrameTimeFromAboveOnly)
+{
+    struct Case
+    {
+        float dt;
+        float expected;
+    };
+    const Case cases[] = {
+        // dt       reaches the states as
+        {0.25f, 0.1f}, {0.05f, 0.05f}, {0.0f, 0.0f}, {-1.0f, -1.0f}, {0.1f, 0.1f}, {NAN, NAN},
+    };
+    for (const Case& row : cases)
+    {
+        LogCapture capture;
+        Journal journal;
+        System system;
+        system.RegisterState(new RecordingState(&journal, "A"));
+        system.Update(row.dt);
+        ASSERT_EQ(journal.size(), 2u);
+        EXPECT_EQ(journal[1], "A.Update(" + RecordingState::Number(row.expected) + ")")
+            << "dt " << row.dt;
+    }
+}
+
+TEST(System, RegisteringLogsFirstThenTheManagersAnswer)
+{
+    LogCapture capture;
+    Journal journal;
+    System system;
+    system.RegisterState(new RecordingState(&journal, "A"));
+    RecordingState duplicate(&journal, "A");
+    system.RegisterState(&duplicate);
+    system.Update(0);
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<std::string>{
+                  "Debug:   System - State Registered A",
+                  "Debug:   System - State Registered A",
+                  "!!Error: StateManager - Can't register state, state name is already used",
+              }));
+    EXPECT_EQ(journal, (Journal{"A.OnEnter(invalid state)", "A.Update(0)"}));
+}
+
+TEST(System, SwitchFromAnUpdateAppliesNextFrameEvenWithZeroTime)
+{
+    LogCapture capture;
+    Journal journal;
+    System system;
+    auto* a = new RecordingState(&journal, "A");
+    a->On("Update",
+          [&system, a]
+          {
+              system.SwitchState("B");
+              a->On("Update", [] {});
+          });
+    system.RegisterState(a);
+    system.RegisterState(new RecordingState(&journal, "B"));
+    system.Update(0.02f);
+    system.Update(0);
+    EXPECT_EQ(journal, (Journal{"A.OnEnter(invalid state)", "A.Update(0.02)", "A.OnExit(B)",
+                                "B.OnEnter(A)", "B.Update(0)"}));
+}
+
+// Events go to the top state alone, while every stacked state is updated. A pushed state can only
+// be reached through the manager, so this drives a StateManager the way System does.
+TEST(System, EventsReachOnlyTheCurrentState)
+{
+    LogCapture capture;
+    Journal journal;
+    System system;
+    auto* bottom = new RecordingState(&journal, "Bottom");
+    system.RegisterState(bottom);
+    system.RegisterState(new RecordingState(&journal, "Top"));
+    bottom->On("Update",
+               [&system, bottom]
+               {
+                   system.SwitchState("Top");
+                   bottom->On("Update", [] {});
+               });
+    system.Update(0);
+    journal.clear();
+    system.Update(0);
+    journal.clear();
+
+    const float motion[3] = {3, -4, 120};
+    system.OnKeyDown("W");
+    system.OnKeyUp("W");
+    system.OnMouseButtonDown("Mouse Button 1");
+    system.OnMouseButtonUp("Mouse Button 1");
+    system.OnMouseMove(motion);
+    EXPECT_TRUE(system.OnCollision("Object", "Ground"));
+    system.OnPhysicsEvent(1, 2);
+    EXPECT_EQ(journal, (Journal{
+                           "Top.OnKeyDown(W)",
+                           "Top.OnKeyUp(W)",
+                           "Top.OnMouseButtonDown(Mouse Button 1)",
+                           "Top.OnMouseButtonUp(Mouse Button 1)",
+                           "Top.OnMouseMove(3,-4,120)",
+                           "Top.OnCollision(Object,Ground)",
+                       }));
+}
+
+TEST(System, CollisionAnswerIsTheStatesOwn)
+{
+    LogCapture capture;
+    Journal journal;
+    System system;
+    auto* state = new RecordingState(&journal, "A");
+    state->collisionAnswer = false;
+    system.RegisterState(state);
+    EXPECT_FALSE(system.OnCollision("a", "b"));
+}
+
+TEST(System, EventsWithoutACurrentStateWriteTwoLinesAndAreDropped)
+{
+    LogCapture capture;
+    System system;
+    const float motion[3] = {1, 2, 3};
+    system.OnKeyDown("W");
+    EXPECT_FALSE(system.OnCollision("Object", "Ground"));
+    system.OnMouseMove(motion);
+    const std::string noState =
+        "!!Error: StateManager - Can't get current state class as there is no current state";
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
+                                   noState,
+                                   "Warning: System - Input event with NULL input subsystem",
+                                   noState,
+                                   "Warning: System - Physics event with NULL physics subsystem",
+                                   noState,
+                                   "Warning: System - Input event with NULL input subsystem",
+                               }));
+}
+
+TEST(System, EntityTable)
+{
+    LogCapture capture;
+    System system;
+    auto* first = reinterpret_cast<Veltrane::Entity*>(new char);
+    Veltrane::Entity* second = reinterpret_cast<Veltrane::Entity*>(&capture);
+    system.AddEntity("e", first);
+    system.AddEntity("e", second);
+    EXPECT_EQ(system.GetEntity("e"), first);
+    EXPECT_EQ(system.GetEntity("missing"), nullptr);
+    system.RemoveEntity("missing");
+    // Removal deletes what was stored, the first entity.
+    system.RemoveEntity("e");
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
+                                   "Warning: System - Entity already exists",
+                                   "Warning: System - Entity doesn't exist",
+                                   "Warning: System - Entity doesn't exist",
+                               }));
+}
+
+// Services that note, as they are deleted, what the System's getters answer at that moment.
+struct Probe
+{
+    System* system = nullptr;
+    Journal* journal = nullptr;
+    void Note(const std::string& who)
+    {
+        journal->push_back(who + " deleted: graphics " + Set(system->GetGraphics()) + ", audio " +
+                           Set(system->GetAudio()) + ", input " + Set(system->GetInput()) +
+                           ", physics " + Set(system->GetPhysics()));
+    }
+    static std::string Set(const void* pointer) { return pointer ? "set" : "null"; }
+};
+
+struct ProbeGraphics : Veltrane::IGraphics, Probe
+{
+    ~ProbeGraphics() override { Note("graphics"); }
+    void CreateSphere(const std::string&, const std::string&, const Veltrane::Vector3*,
+                      const Veltrane::Quaternion*, float) override
+    {
+    }
+    void CreateBox(const std::string&, const std::string&, const Veltrane::Vector3*,
+                   const Veltrane::Quaternion*, const Veltrane::Vector3*) override
+    {
+    }
+    void SetObjectPosition(const std::string&, const Veltrane::Vector3*) override {}
+    void SetObjectOrientation(const std::string&, const Veltrane::Quaternion*) override {}
+    void DestroyObject(const std::string&) override {}
+    void CreateMaterial(const std::string&, const Veltrane::Vector3*) override {}
+    void DestroyMaterial(const std::string&) override {}
+    void SetLight(const Veltrane::Vector3*, const Veltrane::Vector3*,
+                  const Veltrane::Vector3*) override
+    {
+    }
+    void SetCamera(const Veltrane::Vector3*, const Veltrane::Vector3*) override {}
+    void GetCameraVectors(Veltrane::Vector3*, Veltrane::Vector3*) override {}
+    void DrawText(const float*, const std::string&) override {}
+};
+
+struct ProbeAudio : Veltrane::IAudio, Probe
+{
+    ~ProbeAudio() override { Note("audio"); }
+    void Update() override {}
+    void CreateSound(const std::string&, bool, const std::string&) override {}
+    void PlaySound(const std::string&, const std::string&, const Veltrane::Vector3*) override {}
+    void StopSound(const std::string&) override {}
+    void SetListener(const Veltrane::Vector3*, const Veltrane::Vector3*,
+                     const Veltrane::Vector3*) override
+    {
+    }
+    void SetSoundSourcePosition(const std::string&, const Veltrane::Vector3*) override {}
+    void SetVolume(float) override {}
+};
+
+struct ProbeInput : Veltrane::IInput, Probe
+{
+    ~ProbeInput() override { Note("input"); }
+    void Initialize() override {}
+    bool IsInitialized() override { return false; }
+    void Shutdown() override {}
+    void SetEventHandler(IInputEventHandler*) override {}
+    void Acquire() override {}
+    bool IsAcquired() override { return false; }
+    void Unacquire() override { journal->push_back("input Unacquire"); }
+    void Poll() override {}
+};
+
+struct ProbePhysics : Veltrane::IPhysics, Probe
+{
+    ~ProbePhysics() override { Note("physics"); }
+    void SetEventHandler(IPhysicsEventHandler*) override {}
+    void CreateWorld() override {}
+    void DestroyWorld() override {}
+    void CreateBoxBody(const std::string&, bool, const Veltrane::Vector3*,
+                       const Veltrane::Quaternion*, const Veltrane::Vector3*,
+                       const Veltrane::Vector3*, const Veltrane::Vector3*, float) override
+    {
+    }
+    void CreateSphereBody(const std::string&, bool, const Veltrane::Vector3*,
+                          const Veltrane::Quaternion*, const Veltrane::Vector3*,
+                          const Veltrane::Vector3*, float, float) override
+    {
+    }
+    void DestroyBody(const std::string&) override {}
+    void Step(float) override {}
+    void SetBodyPosition(const std::string&, const Veltrane::Vector3*) override {}
+    void SetBodyOrientation(const std::string&, const Veltrane::Quaternion*) override {}
+    void SetBodyLinearVelocity(const std::string&, const Veltrane::Vector3*) override {}
+    void SetBodyAngularVelocity(const std::string&, const Veltrane::Vector3*) override {}
+    void GetBodyPosition(const std::string&, Veltrane::Vector3*) override {}
+    void GetBodyOrientation(const std::string&, Veltrane::Quaternion*) override {}
+    void GetBodyLinearVelocity(const std::string&, Veltrane::Vector3*) override {}
+    void GetBodyAngularVelocity(const std::string&, Veltrane::Vector3*) override {}
+    void Reserved1(std::uintptr_t) override {}
+    void Reserved2(std::uintptr_t) override {}
+    void Reserved3(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved4(std::uintptr_t) override {}
+    void Reserved5(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved6(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved7(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved8(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved9(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved10(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved11(std::uintptr_t, std::uintptr_t) override {}
+    void Reserved12(std::uintptr_t) override {}
+};
+
+template <typename Service> Service* MakeProbe(System* system, Journal* journal)
+{
+    auto* service = new Service();
+    service->system = system;
+    service->journal = journal;
+    return service;
+}
+
+TEST(System, DestructionEndsStatesFirstThenServicesInOrder)
+{
+    LogCapture capture;
+    Journal journal;
+    auto* system = new System();
+    system->SetGraphics(MakeProbe<ProbeGraphics>(system, &journal));
+    system->SetAudio(MakeProbe<ProbeAudio>(system, &journal));
+    system->SetInput(MakeProbe<ProbeInput>(system, &journal));
+    system->SetPhysics(MakeProbe<ProbePhysics>(system, &journal));
+    auto* state = new RecordingState(&journal, "A");
+    state->On("OnExit", [system] { system->GetInput()->Unacquire(); });
+    system->RegisterState(state);
+    system->Update(0);
+    journal.clear();
+    delete system;
+    EXPECT_EQ(journal, (Journal{
+                           "A.OnExit(invalid state)",
+                           "input Unacquire",
+                           "A.~",
+                           "graphics deleted: graphics set, audio set, input set, physics set",
+                           "audio deleted: graphics null, audio set, input set, physics set",
+                           "input deleted: graphics null, audio null, input set, physics set",
+                           "physics deleted: graphics null, audio null, input null, physics set",
+                       }));
+}
+
+TEST(System, DestroyingWithoutServicesDeletesOnlyTheStates)
+{
+    LogCapture capture;
+    Journal journal;
+    {
+        System system;
+        system.RegisterState(new RecordingState(&journal, "A"));
+    }
+    EXPECT_EQ(journal, (Journal{"A.OnExit(invalid state)", "A.~"}));
+}
+
+} // namespace
