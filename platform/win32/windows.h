@@ -46,10 +46,47 @@ typedef struct HACCEL__* HACCEL;
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
+// Window messages the window layer delivers. WM_ACTIVATE: wParam holds the activation state in its
+// low word and a non-zero high word while the window is minimised. WM_SIZE: wParam a SIZE_ value,
+// lParam the new client width (low word) and height (high word).
 #define WM_ACTIVATE 0x0006
+#define WM_SIZE 0x0005
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_SYSKEYDOWN 0x0104
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+#define VK_RETURN 0x0D
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)(((DWORD)(WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
+
+// Show commands the process entry may pass on.
+#define SW_SHOWNORMAL 1
+#define SW_SHOWDEFAULT 10
 
 #define WINAPI
 #define CALLBACK
+
+struct RECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+// This process's instance handle: one non-null value, the same wherever it is asked for.
+inline HINSTANCE GetModuleHandleW(LPCWSTR)
+{
+    static char module;
+    return reinterpret_cast<HINSTANCE>(&module);
+}
+
+// The program's entry, written by the program and called by the process entry of platform/win32
+// with this process's instance, no previous instance, the command line after the program's name and
+// a show command. Its result is the process's exit code.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine,
+                   int showCommand);
