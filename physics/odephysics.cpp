@@ -1,0 +1,402 @@
+// The physics service on ODE: world settings, bodies, stepping with the collision query, and pose
+// and velocity access by name. ODE computes in double precision here; values are converted at
+// this boundary.
+#include "physics/odephysics.h"
+
+#include "engine/log.h"
+
+#include <cmath>
+#include <cstring>
+#include <ode/ode.h>
+
+namespace Veltrane
+{
+
+ODEPhysics* ODEPhysics::s_instance = nullptr;
+
+namespace
+{
+const char* const WorldName = "world";
+const int MaxContacts = 4;
+
+// Sizes, radii and masses that ODE accepts without ending the process, and that give a body a
+// usable mass.
+bool IsPositiveFinite(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+} // namespace
+
+ODEPhysics::ODEPhysics(System* system) : eventHandler(nullptr), system(system)
+{
+    // ODE needs its library and this thread's collision data before the first world.
+    dInitODE2(0);
+    dAllocateODEDataForThread(dAllocateMaskAll);
+    s_instance = this;
+    SetEventHandler(system);
+    CreateWorld();
+}
+
+ODEPhysics::~ODEPhysics()
+{
+    DestroyWorld();
+    dCloseODE();
+}
+
+void ODEPhysics::SetEventHandler(IPhysicsEventHandler* handler)
+{
+    eventHandler = handler;
+}
+
+ODEPhysics::WorldDescriptor* ODEPhysics::FindWorld()
+{
+    const auto entry = worlds.find(WorldName);
+    return entry == worlds.end() ? nullptr : entry->second;
+}
+
+ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name)
+{
+    const auto entry = bodies.find(name);
+    return entry == bodies.end() ? nullptr : entry->second;
+}
+
+void ODEPhysics::CreateWorld()
+{
+    if (FindWorld() != nullptr)
+    {
+        Log("ODEPhysics - CreateWorld - World already exists", Warning);
+        return;
+    }
+    WorldDescriptor* descriptor = new WorldDescriptor();
+    descriptor->world = dWorldCreate();
+    dWorldSetGravity(descriptor->world, 0.0, -9.81, 0.0);
+    dWorldSetERP(descriptor->world, 0.1);
+    dWorldSetCFM(descriptor->world, 0.001);
+    // Bodies never sleep; the thresholds below only matter if the flag is switched on.
+    dWorldSetAutoDisableFlag(descriptor->world, 0);
+    dWorldSetAutoDisableLinearThreshold(descriptor->world, 0.001);
+    dWorldSetAutoDisableAngularThreshold(descriptor->world, 0.001);
+    dWorldSetAutoDisableSteps(descriptor->world, 10);
+    dWorldSetAutoDisableTime(descriptor->world, 0.0);
+    dWorldSetContactSurfaceLayer(descriptor->world, 0.001);
+    descriptor->contactGroup = dJointGroupCreate(0);
+    descriptor->space = dHashSpaceCreate(nullptr);
+    dHashSpaceSetLevels(descriptor->space, -10, 10);
+    // Destroying the space destroys every geom still in it.
+    dSpaceSetCleanup(descriptor->space, 1);
+    worlds[WorldName] = descriptor;
+}
+
+void ODEPhysics::DestroyWorld()
+{
+    // The records own no ODE object; the space and the world below take the geoms and bodies.
+    for (auto& entry : bodies)
+    {
+        delete entry.second;
+    }
+    bodies.clear();
+
+    const auto entry = worlds.find(WorldName);
+    if (entry == worlds.end())
+    {
+        Log("ODEPhysics - DestroyWorld - World doesn't exist", Warning);
+        return;
+    }
+    WorldDescriptor* descriptor = entry->second;
+    dSpaceDestroy(descriptor->space);
+    dJointGroupDestroy(descriptor->contactGroup);
+    dWorldDestroy(descriptor->world);
+    delete descriptor;
+    worlds.erase(entry);
+}
+
+void ODEPhysics::CreateBoxBody(const std::string& name, bool dynamic, const Vector3* position,
+                               const Quaternion* orientation, const Vector3* linearVelocity,
+                               const Vector3* angularVelocity, const Vector3* size, float mass)
+{
+    CreateBody("CreateBoxBody", name, dynamic, position, orientation, linearVelocity,
+               angularVelocity, size, 0.0f, mass);
+}
+
+void ODEPhysics::CreateSphereBody(const std::string& name, bool dynamic, const Vector3* position,
+                                  const Quaternion* orientation, const Vector3* linearVelocity,
+                                  const Vector3* angularVelocity, float radius, float mass)
+{
+    CreateBody("CreateSphereBody", name, dynamic, position, orientation, linearVelocity,
+               angularVelocity, nullptr, radius, mass);
+}
+
+// size is set for a box and null for a sphere, which uses radius.
+void ODEPhysics::CreateBody(const char* operation, const std::string& name, bool dynamic,
+                            const Vector3* position, const Quaternion* orientation,
+                            const Vector3* linearVelocity, const Vector3* angularVelocity,
+                            const Vector3* size, float radius, float mass)
+{
+    const std::string prefix = std::string("ODEPhysics - ") + operation + " - ";
+    WorldDescriptor* descriptor = FindWorld();
+    if (descriptor == nullptr)
+    {
+        Log(prefix + "World doesn't exist", Warning);
+        return;
+    }
+    if (FindBody(name) != nullptr)
+    {
+        Log(prefix + "Body already exists", Warning);
+        return;
+    }
+    // ODE's own checks would end the process on these.
+    const bool validShape =
+        size != nullptr
+            ? IsPositiveFinite(size->x) && IsPositiveFinite(size->y) && IsPositiveFinite(size->z)
+            : IsPositiveFinite(radius);
+    if (!validShape)
+    {
+        Log(prefix + "Invalid body dimensions", Warning);
+        return;
+    }
+    if (dynamic && !IsPositiveFinite(mass))
+    {
+        Log(prefix + "Invalid body mass", Warning);
+        return;
+    }
+
+    // ODE orders a quaternion w, x, y, z.
+    const dQuaternion rotation = {orientation->w, orientation->x, orientation->y, orientation->z};
+    dBodyID body = nullptr;
+    dGeomID geom = nullptr;
+    dMass massRecord;
+    dMassSetZero(&massRecord);
+    if (dynamic)
+    {
+        body = dBodyCreate(descriptor->world);
+        dBodySetPosition(body, position->x, position->y, position->z);
+        dBodySetQuaternion(body, rotation);
+        dBodySetLinearVel(body, linearVelocity->x, linearVelocity->y, linearVelocity->z);
+        dBodySetAngularVel(body, angularVelocity->x, angularVelocity->y, angularVelocity->z);
+        // A uniform solid of the body's shape, scaled to the given total mass.
+        if (size != nullptr)
+        {
+            dMassSetBox(&massRecord, 100.0, size->x, size->y, size->z);
+        }
+        else
+        {
+            dMassSetSphere(&massRecord, 100.0, radius);
+        }
+        dMassAdjust(&massRecord, mass);
+        geom = size != nullptr ? dCreateBox(descriptor->space, size->x, size->y, size->z)
+                               : dCreateSphere(descriptor->space, radius);
+        dGeomSetBody(geom, body);
+        dBodySetMass(body, &massRecord);
+    }
+    else
+    {
+        geom = size != nullptr ? dCreateBox(descriptor->space, size->x, size->y, size->z)
+                               : dCreateSphere(descriptor->space, radius);
+        dGeomSetPosition(geom, position->x, position->y, position->z);
+        dGeomSetQuaternion(geom, rotation);
+    }
+    Body* record = new Body(name, body, geom);
+    dGeomSetData(geom, record);
+    bodies[name] = record;
+}
+
+void ODEPhysics::DestroyBody(const std::string& name)
+{
+    const auto entry = bodies.find(name);
+    if (entry == bodies.end())
+    {
+        Log("ODEPhysics - DestroyBody - Body doesn't exist", Warning);
+        return;
+    }
+    Body* record = entry->second;
+    if (record->body != nullptr)
+    {
+        dBodyDestroy(record->body);
+    }
+    dGeomDestroy(record->geom);
+    delete record;
+    bodies.erase(entry);
+}
+
+void ODEPhysics::Step(float stepSize)
+{
+    WorldDescriptor* descriptor = FindWorld();
+    if (descriptor == nullptr)
+    {
+        Log("ODEPhysics - Step - World doesn't exist", Warning);
+        return;
+    }
+    // ODE ends the process for a step that is not positive, and an infinite one ruins every
+    // body; a paused frame clock gives 0 every frame, so this is silent.
+    if (!IsPositiveFinite(stepSize))
+    {
+        return;
+    }
+    dSpaceCollide(descriptor->space, descriptor, &ODEPhysics::NearCallback);
+    dWorldQuickStep(descriptor->world, stepSize);
+    dJointGroupEmpty(descriptor->contactGroup);
+}
+
+void ODEPhysics::NearCallback(void* data, dGeomID first, dGeomID second)
+{
+    s_instance->CollideGeomPair(first, second, static_cast<WorldDescriptor*>(data));
+}
+
+// Runs while ODE holds the space locked: it creates contact joints only, no geoms.
+void ODEPhysics::CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor* descriptor)
+{
+    const Body* firstRecord = static_cast<const Body*>(dGeomGetData(first));
+    const Body* secondRecord = static_cast<const Body*>(dGeomGetData(second));
+    if (!eventHandler->OnCollision(firstRecord->name, secondRecord->name))
+    {
+        return;
+    }
+    if (firstRecord->body != nullptr && secondRecord->body != nullptr &&
+        dAreConnectedExcluding(firstRecord->body, secondRecord->body, dJointTypeContact) != 0)
+    {
+        return;
+    }
+
+    dContact contacts[MaxContacts];
+    std::memset(contacts, 0, sizeof(contacts));
+    for (dContact& contact : contacts)
+    {
+        contact.surface.mode = dContactBounce | dContactSoftCFM;
+        contact.surface.mu = dInfinity;
+        contact.surface.mu2 = 1.0;
+        contact.surface.bounce = 0.01;
+        contact.surface.bounce_vel = 0.01;
+        contact.surface.soft_cfm = 0.001;
+    }
+    const int count = dCollide(first, second, MaxContacts, &contacts[0].geom, sizeof(dContact));
+    for (int i = 0; i < count; ++i)
+    {
+        // A null body, the side of a static body, is the fixed environment.
+        dJointID joint =
+            dJointCreateContact(descriptor->world, descriptor->contactGroup, &contacts[i]);
+        dJointAttach(joint, firstRecord->body, secondRecord->body);
+    }
+}
+
+void ODEPhysics::SetBodyPosition(const std::string& name, const Vector3* position)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - SetBodyPosition - Body doesn't exist", Warning);
+        return;
+    }
+    // Through the geom, which moves an attached ODE body with it.
+    dGeomSetPosition(record->geom, position->x, position->y, position->z);
+}
+
+void ODEPhysics::SetBodyOrientation(const std::string& name, const Quaternion* orientation)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - SetBodyOrientation - Body doesn't exist", Warning);
+        return;
+    }
+    const dQuaternion rotation = {orientation->w, orientation->x, orientation->y, orientation->z};
+    dGeomSetQuaternion(record->geom, rotation);
+}
+
+void ODEPhysics::SetBodyLinearVelocity(const std::string& name, const Vector3* velocity)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - SetBodyLinearVelocity - Body doesn't exist", Warning);
+        return;
+    }
+    if (record->body != nullptr)
+    {
+        dBodySetLinearVel(record->body, velocity->x, velocity->y, velocity->z);
+    }
+}
+
+void ODEPhysics::SetBodyAngularVelocity(const std::string& name, const Vector3* velocity)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - SetBodyAngularVelocity - Body doesn't exist", Warning);
+        return;
+    }
+    if (record->body != nullptr)
+    {
+        dBodySetAngularVel(record->body, velocity->x, velocity->y, velocity->z);
+    }
+}
+
+namespace
+{
+void CopyVector(const dReal* source, Vector3* target)
+{
+    target->x = static_cast<float>(source[0]);
+    target->y = static_cast<float>(source[1]);
+    target->z = static_cast<float>(source[2]);
+}
+} // namespace
+
+void ODEPhysics::GetBodyPosition(const std::string& name, Vector3* position)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - GetBodyPosition - Body doesn't exist", Warning);
+        return;
+    }
+    CopyVector(dGeomGetPosition(record->geom), position);
+}
+
+void ODEPhysics::GetBodyOrientation(const std::string& name, Quaternion* orientation)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - GetBodyOrientation - Body doesn't exist", Warning);
+        return;
+    }
+    dQuaternion rotation;
+    dGeomGetQuaternion(record->geom, rotation);
+    orientation->x = static_cast<float>(rotation[1]);
+    orientation->y = static_cast<float>(rotation[2]);
+    orientation->z = static_cast<float>(rotation[3]);
+    orientation->w = static_cast<float>(rotation[0]);
+}
+
+void ODEPhysics::GetBodyLinearVelocity(const std::string& name, Vector3* velocity)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - GetBodyLinearVelocity - Body doesn't exist", Warning);
+        return;
+    }
+    if (record->body == nullptr)
+    {
+        *velocity = Vector3{0.0f, 0.0f, 0.0f};
+        return;
+    }
+    CopyVector(dBodyGetLinearVel(record->body), velocity);
+}
+
+void ODEPhysics::GetBodyAngularVelocity(const std::string& name, Vector3* velocity)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log("ODEPhysics - GetBodyAngularVelocity - Body doesn't exist", Warning);
+        return;
+    }
+    if (record->body == nullptr)
+    {
+        *velocity = Vector3{0.0f, 0.0f, 0.0f};
+        return;
+    }
+    CopyVector(dBodyGetAngularVel(record->body), velocity);
+}
+
+} // namespace Veltrane
