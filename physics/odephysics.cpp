@@ -6,7 +6,6 @@
 #include "engine/log.h"
 
 #include <cmath>
-#include <cstring>
 #include <ode/ode.h>
 
 namespace Veltrane
@@ -257,8 +256,7 @@ void ODEPhysics::CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor*
         return;
     }
 
-    dContact contacts[MaxContacts];
-    std::memset(contacts, 0, sizeof(contacts));
+    dContact contacts[MaxContacts] = {};
     for (dContact& contact : contacts)
     {
         contact.surface.mode = dContactBounce | dContactSoftCFM;

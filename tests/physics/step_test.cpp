@@ -61,7 +61,7 @@ public:
         return true;
     }
 
-    int steps = 0;
+    int steps = 0; // the step being run, from 1
     bool touched = false;
     int touchStep = 0;
     Vector3 touchPosition = Zero;
@@ -98,11 +98,9 @@ TEST(Throw, TheBoxRisesLandsNearTheMiddleAndComesToRestInTheArena)
         ASSERT_GT(position.y, 0.0f) << "fell through the floor at step " << state->steps;
     }
 
-    std::printf("peak %.3f, touch after %.3f s at %.3f, rest at (%.3f, %.3f, %.3f)\n", peak,
-                (state->touchStep - 1) * Frame, state->touchPosition.x, position.x, position.y,
-                position.z);
     EXPECT_NEAR(peak, 22.0f, 0.5f);
     ASSERT_TRUE(state->touched);
+    // The query comes in the collision pass, before that step's own time has passed.
     const float touchTime = (state->touchStep - 1) * Frame;
     EXPECT_NEAR(touchTime, 4.1f, 0.1f);
     EXPECT_GE(state->touchPosition.x, 10.5f) << state->touchPosition;
@@ -114,8 +112,9 @@ TEST(Throw, TheBoxRisesLandsNearTheMiddleAndComesToRestInTheArena)
     EXPECT_LT(Length(linear), 0.05f) << linear;
     EXPECT_LT(Length(angular), 0.05f) << angular;
     EXPECT_LT(position.y, 1.1f) << "lies on the floor: " << position;
-    // Only the one Debug line of the registration; the run itself logs nothing.
-    EXPECT_EQ(log.Lines().size(), 1u);
+    // The run itself logs nothing.
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"Debug:   System - State Registered ThrowState"});
 }
 
 class StepTest : public ::testing::Test
