@@ -1,0 +1,339 @@
+// The GL-backed Direct3D object and device on a real context: formats, clearing, transforms,
+// D3D's lighting equation, culling and depth, read back from the framebuffer.
+#include "platform/d3d9/d3d9.h"
+#include "platform/d3d9/d3dx9.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+const int width = 160;
+const int height = 120;
+
+struct Pixel
+{
+    int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
+}
+
+// x and y count from the top left, as D3D's do.
+Pixel ReadPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+::testing::AssertionResult Near(const Pixel& actual, const Pixel& expected, int slack = 2)
+{
+    if (std::abs(actual.r - expected.r) > slack || std::abs(actual.g - expected.g) > slack ||
+        std::abs(actual.b - expected.b) > slack)
+    {
+        return ::testing::AssertionFailure() << "actual " << actual << " expected " << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+D3DMATERIAL9 Colour(float r, float g, float b)
+{
+    D3DMATERIAL9 m = {};
+    m.Diffuse = {r, g, b, 1};
+    m.Ambient = {r, g, b, 1};
+    return m;
+}
+
+D3DLIGHT9 Directional(float x, float y, float z)
+{
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Direction = {x, y, z};
+    light.Range = 1000;
+    return light;
+}
+
+TEST(Direct3D9, OnlyThisVersionAndTheBlendableFormats)
+{
+    EXPECT_EQ(Direct3DCreate9(D3D_SDK_VERSION + 1), nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    struct Row
+    {
+        UINT adapter;
+        D3DDEVTYPE type;
+        D3DFORMAT adapterFormat;
+        DWORD usage;
+        D3DRESOURCETYPE resource;
+        D3DFORMAT format;
+        HRESULT expected;
+    };
+    const DWORD blend = D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING;
+    const Row rows[] = {
+        {0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8, D3D_OK},
+        {0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8, D3D_OK},
+        {0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, blend, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5, D3D_OK},
+        {0, D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, blend, D3DRTYPE_TEXTURE, D3DFMT_A1R5G5B5, D3D_OK},
+        {0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_A2R10G10B10,
+         D3DERR_NOTAVAILABLE},
+        {0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_D24S8,
+         D3DERR_NOTAVAILABLE},
+        {0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8,
+         D3DERR_NOTAVAILABLE},
+        {0, D3DDEVTYPE_REF, D3DFMT_X8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8,
+         D3DERR_NOTAVAILABLE},
+        {1, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, blend, D3DRTYPE_TEXTURE, D3DFMT_X8R8G8B8,
+         D3DERR_INVALIDCALL},
+        {0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24S8,
+         D3D_OK},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(d3d->CheckDeviceFormat(row.adapter, row.type, row.adapterFormat, row.usage,
+                                         row.resource, row.format),
+                  row.expected)
+            << "adapter " << row.adapter << " type " << row.type << " adapter format "
+            << row.adapterFormat << " format " << row.format;
+    }
+    D3DCAPS9 caps;
+    ASSERT_EQ(d3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps), D3D_OK);
+    EXPECT_EQ(caps.DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(caps.AdapterOrdinal, 0u);
+
+    // No GL context is current yet: no device.
+    D3DPRESENT_PARAMETERS params = {};
+    params.Windowed = TRUE;
+    IDirect3DDevice9* device = reinterpret_cast<IDirect3DDevice9*>(1);
+    EXPECT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                &params, &device),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
+// One window and context for the suite, and a fresh device per test.
+class GLDevice : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("d3d9 test", 0, 0, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        context = SDL_GL_CreateContext(window);
+        ASSERT_NE(context, nullptr) << SDL_GetError();
+        SDL_GL_MakeCurrent(window, context);
+    }
+
+    static void TearDownTestSuite()
+    {
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(context, nullptr);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params = {};
+        params.Windowed = TRUE;
+        params.EnableAutoDepthStencil = TRUE;
+        params.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                    &params, &device),
+                  D3D_OK);
+        EXPECT_EQ(params.BackBufferWidth, UINT(width)) << "a zero size takes the window's";
+        EXPECT_EQ(params.BackBufferHeight, UINT(height));
+        ASSERT_EQ(D3DXCreateBox(device, 1, 1, 1, &cube, nullptr), D3D_OK);
+        // Looking along +z from 5 units back; the same projection as the game's.
+        const D3DXVECTOR3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, float(width) / height, 0.5f, 1000.0f);
+        device->SetTransform(D3DTS_VIEW, &view);
+        device->SetTransform(D3DTS_PROJECTION, &projection);
+        device->SetRenderState(D3DRS_AMBIENT, 0x00606060);
+        const D3DLIGHT9 light = Directional(0, -1, 0);
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(0, 0, 0, 0),
+                      1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+
+    void TearDown() override
+    {
+        device->EndScene();
+        cube->Release();
+        EXPECT_EQ(device->Release(), 0u);
+        EXPECT_EQ(d3d->Release(), 0u);
+    }
+
+    void DrawCube(const D3DXMATRIX& world, const D3DMATERIAL9& material)
+    {
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetMaterial(&material);
+        ASSERT_EQ(cube->DrawSubset(0), D3D_OK);
+    }
+
+    // Where a world point lands on screen, worked out with the D3D matrices alone.
+    void Project(const D3DXVECTOR3& point, int* x, int* y)
+    {
+        const D3DXMATRIX viewProjection = view * projection;
+        D3DXVECTOR4 clip;
+        D3DXVec3Transform(&clip, &point, &viewProjection);
+        *x = int((clip.x / clip.w + 1.0f) / 2.0f * width);
+        *y = int((1.0f - clip.y / clip.w) / 2.0f * height);
+    }
+
+    Pixel At(const D3DXVECTOR3& point)
+    {
+        int x, y;
+        Project(point, &x, &y);
+        return ReadPixel(x, y);
+    }
+
+    static SDL_Window* window;
+    static SDL_GLContext context;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    ID3DXMesh* cube = nullptr;
+    D3DXMATRIX view, projection;
+};
+
+SDL_Window* GLDevice::window = nullptr;
+SDL_GLContext GLDevice::context = nullptr;
+
+const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+
+D3DXMATRIX Moved(float x, float y, float z, float scale = 1.0f)
+{
+    return D3DXMATRIX(scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, y, z, 1);
+}
+
+TEST_F(GLDevice, ClearsTheWholeTargetOrItsRectangles)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(0, 0x20, 0x40, 0x80), 1.0f, 0);
+    EXPECT_TRUE(Near(ReadPixel(0, 0), {0x20, 0x40, 0x80}, 0));
+    EXPECT_TRUE(Near(ReadPixel(width - 1, height - 1), {0x20, 0x40, 0x80}, 0));
+    const D3DRECT topLeft = {0, 0, 10, 10};
+    device->Clear(1, &topLeft, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
+    EXPECT_TRUE(Near(ReadPixel(5, 5), {255, 0, 0}, 0)) << "top left, counted y down";
+    EXPECT_TRUE(Near(ReadPixel(5, 15), {0x20, 0x40, 0x80}, 0));
+    EXPECT_TRUE(Near(ReadPixel(5, height - 5), {0x20, 0x40, 0x80}, 0));
+}
+
+TEST_F(GLDevice, LightsAsD3DDoes)
+{
+    // Seen from above and in front: the top faces the light travelling down, the front gets only
+    // the global ambient 96/255 times the material's ambient.
+    const D3DXVECTOR3 eye(0, 3, -5), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    device->SetTransform(D3DTS_VIEW, &view);
+    DrawCube(identity, Colour(1, 0, 0.5f));
+    struct Row
+    {
+        const char* face;
+        D3DXVECTOR3 point;
+        Pixel expected;
+    };
+    const Row rows[] = {
+        {"top, lit", {0, 0.5f, 0}, {255, 0, 176}}, // (96 + 255) clamped; 0.5 · (96 + 255)
+        {"front, ambient", {0, 0, -0.5f}, {96, 0, 48}},
+        {"beside, clear", {3, 0, 0}, {0, 0, 0}},
+    };
+    for (const Row& row : rows)
+    {
+        EXPECT_TRUE(Near(At(row.point), row.expected)) << row.face;
+    }
+}
+
+TEST_F(GLDevice, LightingOffDrawsWhiteAndAmbientZeroIsBlack)
+{
+    device->SetRenderState(D3DRS_AMBIENT, 0);
+    DrawCube(Moved(-1, 0, 0), Colour(1, 1, 0));
+    EXPECT_TRUE(Near(At({-1, 0, -0.5f}), {0, 0, 0})) << "no ambient, light edge-on: black";
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawCube(Moved(1, 0, 0), Colour(1, 1, 0));
+    EXPECT_TRUE(Near(At({1, 0, -0.5f}), {255, 255, 255}));
+}
+
+TEST_F(GLDevice, NormalsAreNotRenormalised)
+{
+    // Light along the top faces' normal, no ambient. A cube scaled by 0.5 has normals twice as
+    // long after the inverse transpose, so its top is lit twice as bright.
+    const D3DXVECTOR3 eye(0, 3, -5), at(0, 0, 0), up(0, 1, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetRenderState(D3DRS_AMBIENT, 0);
+    DrawCube(Moved(-1, 0, 0, 1.0f), Colour(0.25f, 0, 0));
+    DrawCube(Moved(1, 0, 0, 0.5f), Colour(0.25f, 0, 0));
+    EXPECT_TRUE(Near(At({-1, 0.5f, 0}), {64, 0, 0}));
+    EXPECT_TRUE(Near(At({1, 0.25f, 0}), {128, 0, 0}));
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    DrawCube(Moved(1, 0, 0, 0.5f), Colour(0.25f, 0, 0));
+    EXPECT_TRUE(Near(At({1, 0.25f, 0}), {64, 0, 0})) << "unless asked to";
+}
+
+TEST_F(GLDevice, CullsCounterClockwiseFacesAndKeepsTheNearest)
+{
+    // Inside a big cube only its inner, back-facing sides are in view: nothing is drawn.
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    DrawCube(Moved(0, 0, -5, 4), Colour(1, 1, 1));
+    EXPECT_TRUE(Near(ReadPixel(width / 2, height / 2), {0, 0, 0}));
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DrawCube(Moved(0, 0, -5, 4), Colour(1, 1, 1));
+    EXPECT_TRUE(Near(ReadPixel(width / 2, height / 2), {255, 255, 255}));
+
+    // Depth runs 0 to 1 in D3D: the nearer cube wins whatever the order.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0x00ffffff);
+    DrawCube(Moved(0, 0, 0), Colour(1, 0, 0));
+    DrawCube(Moved(0, 0, 3, 3), Colour(0, 0, 1));
+    EXPECT_TRUE(Near(ReadPixel(width / 2, height / 2), {255, 0, 0}));
+    // Nearer than the near plane (0.5) nothing is drawn, nor beyond the far plane; just inside
+    // the far plane a cube is.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawCube(Moved(0, 0, -4.6f, 0.1f), Colour(0, 1, 0));
+    EXPECT_TRUE(Near(ReadPixel(width / 2, height / 2), {0, 0, 0}));
+    DrawCube(Moved(0, 0, 1100, 100), Colour(0, 1, 0));
+    EXPECT_TRUE(Near(At({30, 0, 1040}), {0, 0, 0}));
+    DrawCube(Moved(0, 0, 900, 100), Colour(0, 1, 0));
+    EXPECT_TRUE(Near(At({30, 0, 850}), {0, 255, 0}));
+}
+
+TEST_F(GLDevice, ResetKeepsDrawingAtTheNewSize)
+{
+    D3DPRESENT_PARAMETERS params = {};
+    params.Windowed = TRUE;
+    params.EnableAutoDepthStencil = TRUE;
+    params.BackBufferWidth = width / 2;
+    params.BackBufferHeight = height / 2;
+    device->EndScene();
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    DrawCube(identity, Colour(1, 1, 1));
+    // The viewport is the bottom-left quarter of the window: GL counts from the bottom.
+    EXPECT_TRUE(Near(ReadPixel(width / 4, height - height / 4), {255, 255, 255}));
+    EXPECT_TRUE(Near(ReadPixel(width / 2, height / 2 - 5), {0, 0, 0}));
+}
+
+} // namespace
