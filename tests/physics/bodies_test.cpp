@@ -1,6 +1,7 @@
 // ODEPhysics on real ODE: the world, creating and destroying bodies, their messages, and pose and
 // velocity access by name.
 #include "physics/odephysics.h"
+#include "tests/physics/odespy.h"
 #include "tests/physics/physicstest.h"
 
 #include <cmath>
@@ -72,6 +73,115 @@ TEST_F(PhysicsTest, ConstructionSetsInstanceAndMakesAnEmptyWorld)
     AddBox("Object", true, {-10, 2, 0}, {2, 1, 1}, {5, 20, 0});
     EXPECT_TRUE(log.NewLines().empty()) << "the world exists right after construction";
     EXPECT_TRUE(Exists("Object"));
+}
+
+// One row per setting of the world as ODE holds it.
+struct SettingCase
+{
+    const char* what;
+    double actual;
+    double expected;
+};
+
+TEST(ODEPhysicsWorld, TheWorldAndItsSpaceHaveTheirSettings)
+{
+    LogCapture log;
+    System system;
+    odeSpy.Clear();
+    ODEPhysics physics(&system);
+    ASSERT_EQ(odeSpy.worlds.size(), 1u);
+    ASSERT_EQ(odeSpy.spaces.size(), 1u);
+    const dWorldID world = odeSpy.worlds[0];
+    const dSpaceID space = odeSpy.spaces[0];
+    dVector3 gravity;
+    dWorldGetGravity(world, gravity);
+    int minLevel = 0, maxLevel = 0;
+    dHashSpaceGetLevels(space, &minLevel, &maxLevel);
+    const std::vector<SettingCase> cases = {
+        // clang-format off
+        {"gravity x",                  gravity[0],                                 0.0},
+        {"gravity y",                  gravity[1],                                 -9.81},
+        {"gravity z",                  gravity[2],                                 0.0},
+        {"ERP",                        dWorldGetERP(world),                        0.1},
+        {"CFM",                        dWorldGetCFM(world),                        0.001},
+        {"auto-disable flag",          double(dWorldGetAutoDisableFlag(world)),    0.0},
+        {"auto-disable linear",        dWorldGetAutoDisableLinearThreshold(world), 0.001},
+        {"auto-disable angular",       dWorldGetAutoDisableAngularThreshold(world),0.001},
+        {"auto-disable steps",         double(dWorldGetAutoDisableSteps(world)),   10.0},
+        {"auto-disable time",          dWorldGetAutoDisableTime(world),            0.0},
+        {"contact surface layer",      dWorldGetContactSurfaceLayer(world),        0.001},
+        {"solver iterations (ODE's)",  double(dWorldGetQuickStepNumIterations(world)), 20.0},
+        {"over-relaxation (ODE's)",    dWorldGetQuickStepW(world),                 1.3},
+        {"hash space",                 double(dSpaceGetClass(space)),              double(dHashSpaceClass)},
+        {"smallest cell level",        double(minLevel),                           -10.0},
+        {"largest cell level",         double(maxLevel),                           10.0},
+        {"space cleans up its geoms",  double(dSpaceGetCleanup(space)),            1.0},
+        // clang-format on
+    };
+    for (const SettingCase& c : cases)
+    {
+        EXPECT_NEAR(c.actual, c.expected, 1e-12) << c.what;
+    }
+    EXPECT_EQ(dSpaceGetNumGeoms(space), 0);
+}
+
+TEST_F(PhysicsTest, ASecondCreateWorldKeepsTheWorldItsSettingsAndBodies)
+{
+    AddBox("Object", true, {0, 10, 0}, {2, 1, 1});
+    physics->CreateWorld();
+    EXPECT_EQ(log.NewLines().size(), 1u);
+    physics->Step(1.0f);
+    // Still the first world: the body is there, gravity unchanged.
+    EXPECT_NEAR(Position("Object").y, 10.0f - 9.81f, 1e-4f) << Position("Object");
+    EXPECT_TRUE(log.NewLines().empty());
+}
+
+// The mass ODE holds for a body: a uniform solid of its shape with the given total mass.
+struct MassCase
+{
+    const char* what;
+    bool sphere;
+    Vector3 size; // x is the radius of a sphere
+    float mass;
+    Vector3 inertia; // the diagonal about the centre
+};
+
+TEST_F(PhysicsTest, ADynamicBodyIsAUniformSolidOfTheGivenMass)
+{
+    const std::vector<MassCase> cases = {
+        // clang-format off
+        //  what            sphere  size          mass   inertia: m(b^2+c^2)/12 or 2mr^2/5
+        {"the thrown box",  false,  {2, 1, 1},    20,    {20 * 2 / 12.0f, 20 * 5 / 12.0f, 20 * 5 / 12.0f}},
+        {"a flat box",      false,  {1, 0.5f, 3}, 4,     {4 * 9.25f / 12, 4 * 10 / 12.0f, 4 * 1.25f / 12}},
+        {"the ball",        true,   {0.5f, 0, 0}, 10,    {1, 1, 1}},
+        // clang-format on
+    };
+    const Vector3 position = {0, 5, 0};
+    for (const MassCase& c : cases)
+    {
+        odeSpy.Clear();
+        if (c.sphere)
+        {
+            physics->CreateSphereBody(c.what, true, &position, &Identity, &Zero, &Zero, c.size.x,
+                                      c.mass);
+        }
+        else
+        {
+            physics->CreateBoxBody(c.what, true, &position, &Identity, &Zero, &Zero, &c.size,
+                                   c.mass);
+        }
+        ASSERT_EQ(odeSpy.bodies.size(), 1u) << c.what;
+        dMass held; // I is stored row by row, four to a row
+        dBodyGetMass(odeSpy.bodies[0], &held);
+        EXPECT_NEAR(held.mass, c.mass, 1e-9) << c.what << ", not what density 100 would give";
+        EXPECT_NEAR(held.I[0], c.inertia.x, 1e-5) << c.what;
+        EXPECT_NEAR(held.I[5], c.inertia.y, 1e-5) << c.what;
+        EXPECT_NEAR(held.I[10], c.inertia.z, 1e-5) << c.what;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(held.c[i], 0.0) << c.what << ": centred on the body's origin";
+        }
+    }
 }
 
 // Each row runs on a fresh object holding the world and one dynamic box "Box".

@@ -16,6 +16,27 @@ template <typename Function> Function Real(const char* name)
 extern "C"
 {
 
+    dWorldID dWorldCreate()
+    {
+        static auto real = Real<dWorldID (*)()>("dWorldCreate");
+        odeSpy.worlds.push_back(real());
+        return odeSpy.worlds.back();
+    }
+
+    dSpaceID dHashSpaceCreate(dSpaceID parent)
+    {
+        static auto real = Real<dSpaceID (*)(dSpaceID)>("dHashSpaceCreate");
+        odeSpy.spaces.push_back(real(parent));
+        return odeSpy.spaces.back();
+    }
+
+    dBodyID dBodyCreate(dWorldID world)
+    {
+        static auto real = Real<dBodyID (*)(dWorldID)>("dBodyCreate");
+        odeSpy.bodies.push_back(real(world));
+        return odeSpy.bodies.back();
+    }
+
     void dSpaceCollide(dSpaceID space, void* data, dNearCallback* callback)
     {
         static auto real = Real<void (*)(dSpaceID, void*, dNearCallback*)>("dSpaceCollide");

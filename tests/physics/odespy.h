@@ -14,13 +14,18 @@ struct OdeSpy
         dBodyID second;
     };
 
-    // Call names in order: "collide", "contact", "attach", "quickstep", "empty".
+    // Call names in order: "collide", "contact", "attach", "quickstep", "empty"; the creations
+    // below are not listed.
     std::vector<std::string> calls;
     std::vector<dContact> contacts;
     std::vector<Attachment> attachments;
     std::vector<double> stepSizes;
     // Joints on each attached body as the solver step starts, for the last step.
     std::vector<int> jointsAtSolve;
+    // Every world, hash space and ODE body made, in order.
+    std::vector<dWorldID> worlds;
+    std::vector<dSpaceID> spaces;
+    std::vector<dBodyID> bodies;
 
     void Clear() { *this = OdeSpy(); }
     int Count(const std::string& name) const
