@@ -18,8 +18,7 @@ namespace
 const char* const WorldName = "world";
 const int MaxContacts = 4;
 
-// Sizes, radii and masses that ODE accepts without ending the process, and that give a body a
-// usable mass.
+// The sizes, radii, masses and step sizes that ODE can work with.
 bool IsPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
@@ -143,7 +142,7 @@ void ODEPhysics::CreateBody(const char* operation, const std::string& name, bool
         Log(prefix + "Body already exists", Warning);
         return;
     }
-    // ODE's own checks would end the process on these.
+    // ODE's argument checks end the process on most of these; the rest give no usable body.
     const bool validShape =
         size != nullptr
             ? IsPositiveFinite(size->x) && IsPositiveFinite(size->y) && IsPositiveFinite(size->z)
