@@ -182,9 +182,9 @@ std::string PlusOne(int value)
 
 DIInput::DIInput(System* system)
     : system(system), eventHandler(nullptr), hInstance(nullptr), hWnd(nullptr), ready(false),
-      acquired(false), directInput(nullptr), keyboard(nullptr), mouse(nullptr),
-      mousePrimed(false), mouseState(), previousMouseState(), keyboardPrimed(false),
-      keyboardState(), previousKeyboardState()
+      acquired(false), directInput(nullptr), keyboard(nullptr), mouse(nullptr), mousePrimed(false),
+      mouseState(), previousMouseState(), keyboardPrimed(false), keyboardState(),
+      previousKeyboardState()
 {
     SetEventHandler(system ? static_cast<IInputEventHandler*>(system) : nullptr);
 }

@@ -161,9 +161,8 @@ const KeyMapping keyMappings[] = {
 };
 
 // SDL's button number (1 based) of each DirectInput button: left, right, middle, then the rest.
-const int sdlButtonOfDeviceButton[8] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE,
-                                        SDL_BUTTON_X1,   SDL_BUTTON_X2,    6,
-                                        7,               8};
+const int sdlButtonOfDeviceButton[8] = {
+    SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE, SDL_BUTTON_X1, SDL_BUTTON_X2, 6, 7, 8};
 
 const LONG wheelCountsPerNotch = 120;
 
@@ -351,6 +350,14 @@ HRESULT SdlDevice::Acquire()
             return DIERR_OTHERAPPHASPRIO;
         }
         relativeMode = true;
+        // Switching relative mode on leaves SDL without a pointer position, so a warping SDL
+        // would drop the first motion; placing the pointer at the centre, where SDL put it,
+        // gives it one without moving anything.
+        SDL_Window* window = SDL_GetWindowFromID(windowId);
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        SDL_WarpMouseInWindow(window, width / 2, height / 2);
     }
     motionX = motionY = motionZ = 0;
     focusLeft = false;

@@ -1,0 +1,425 @@
+// The input layer on a real SDL window under X: argument checks, acquisition and focus, and real
+// keys, motion, wheel and buttons sent with xdotool.
+#include "platform/dinput/dinput.h"
+
+#include <gtest/gtest.h>
+
+// Last: it brings in Xlib's macros.
+#include "xwindow.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string Hex(HRESULT value)
+{
+    std::ostringstream out;
+    out << "0x" << std::hex << std::setw(8) << std::setfill('0')
+        << static_cast<std::uint32_t>(value);
+    return out.str();
+}
+
+HINSTANCE AnyInstance()
+{
+    static int instance;
+    return reinterpret_cast<HINSTANCE>(&instance);
+}
+
+// A focused window with the input object and both devices set up as the input service sets them.
+class InputLayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window.Valid()) << SDL_GetError();
+        void* created = nullptr;
+        ASSERT_EQ(DirectInput8Create(AnyInstance(), 0x0800, IID_IDirectInput8W, &created, nullptr),
+                  DI_OK);
+        input = static_cast<IDirectInput8*>(created);
+        ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
+        ASSERT_EQ(input->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
+        ASSERT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+        ASSERT_EQ(mouse->SetDataFormat(&c_dfDIMouse2), DI_OK);
+        ASSERT_EQ(
+            keyboard->SetCooperativeLevel(window.Handle(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND),
+            DI_OK);
+        ASSERT_EQ(mouse->SetCooperativeLevel(window.Handle(), DISCL_EXCLUSIVE | DISCL_FOREGROUND),
+                  DI_OK);
+        ASSERT_TRUE(window.Focus());
+    }
+    void TearDown() override
+    {
+        if (mouse)
+        {
+            mouse->Release();
+        }
+        if (keyboard)
+        {
+            keyboard->Release();
+        }
+        if (input)
+        {
+            input->Release();
+        }
+        SDL_ResetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP);
+    }
+
+    std::vector<BYTE> Keys()
+    {
+        std::vector<BYTE> keys(256, 0xEE);
+        EXPECT_EQ(keyboard->GetDeviceState(256, keys.data()), DI_OK);
+        return keys;
+    }
+    DIMOUSESTATE2 Mouse()
+    {
+        DIMOUSESTATE2 state;
+        std::memset(&state, 0xEE, sizeof(state));
+        EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+        return state;
+    }
+    // Reads the mouse until the counts add up to the expected ones (or two seconds pass), then
+    // once more after a pause so that any surplus shows.
+    void ExpectMotion(LONG x, LONG y, LONG z)
+    {
+        LONG sumX = 0, sumY = 0, sumZ = 0;
+        auto add = [&]
+        {
+            DIMOUSESTATE2 state = Mouse();
+            sumX += state.lX;
+            sumY += state.lY;
+            sumZ += state.lZ;
+        };
+        XWindow::PumpUntil(
+            [&]
+            {
+                add();
+                return sumX == x && sumY == y && sumZ == z;
+            });
+        XWindow::Pump(50);
+        add();
+        EXPECT_EQ(sumX, x);
+        EXPECT_EQ(sumY, y);
+        EXPECT_EQ(sumZ, z);
+    }
+    // The held keys' codes as the keyboard reports them.
+    std::vector<int> HeldKeys()
+    {
+        std::vector<int> held;
+        std::vector<BYTE> keys = Keys();
+        for (int code = 0; code < 256; ++code)
+        {
+            if (keys[code] == 0x80)
+            {
+                held.push_back(code);
+            }
+            else if (keys[code] != 0)
+            {
+                ADD_FAILURE() << "key byte " << code << " is " << int(keys[code]);
+            }
+        }
+        return held;
+    }
+
+    XWindow window{"input layer"};
+    IDirectInput8* input = nullptr;
+    IDirectInputDevice8* keyboard = nullptr;
+    IDirectInputDevice8* mouse = nullptr;
+};
+
+TEST(InputLayerCreation, ArgumentsAreChecked)
+{
+    XWindow window("creation");
+    int outer = 0;
+    struct Case
+    {
+        const char* what;
+        HINSTANCE instance;
+        DWORD version;
+        const IID* iid;
+        void* outer;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        // what              instance       version  iid                 outer   expected
+        {"valid", AnyInstance(), 0x0800, &IID_IDirectInput8W, nullptr, DI_OK},
+        {"no instance", nullptr, 0x0800, &IID_IDirectInput8W, nullptr, DIERR_INVALIDPARAM},
+        {"older version", AnyInstance(), 0x0700, &IID_IDirectInput8W, nullptr, DIERR_INVALIDPARAM},
+        {"newer version", AnyInstance(), 0x0900, &IID_IDirectInput8W, nullptr, DIERR_INVALIDPARAM},
+        {"other interface", AnyInstance(), 0x0800, &GUID_SysMouse, nullptr, DIERR_INVALIDPARAM},
+        {"aggregated", AnyInstance(), 0x0800, &IID_IDirectInput8W, &outer, DIERR_INVALIDPARAM},
+    };
+    for (const Case& row : cases)
+    {
+        void* created = &outer;
+        const HRESULT result =
+            DirectInput8Create(row.instance, row.version, *row.iid, &created, row.outer);
+        EXPECT_EQ(Hex(result), Hex(row.expected)) << row.what;
+        EXPECT_EQ(created != nullptr, SUCCEEDED(row.expected)) << row.what;
+        if (created)
+        {
+            static_cast<IDirectInput8*>(created)->Release();
+        }
+    }
+    EXPECT_EQ(Hex(DirectInput8Create(AnyInstance(), 0x0800, IID_IDirectInput8W, nullptr, nullptr)),
+              Hex(DIERR_INVALIDPARAM));
+}
+
+TEST_F(InputLayer, DeviceCreationChecksItsArguments)
+{
+    int outer = 0;
+    IDirectInputDevice8* device = keyboard;
+    EXPECT_EQ(Hex(input->CreateDevice(IID_IDirectInput8W, &device, nullptr)),
+              Hex(DIERR_DEVICENOTREG));
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Hex(input->CreateDevice(GUID_SysMouse, &device, &outer)), Hex(DIERR_INVALIDPARAM));
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(Hex(input->CreateDevice(GUID_SysMouse, nullptr, nullptr)), Hex(DIERR_INVALIDPARAM));
+}
+
+TEST_F(InputLayer, FormatsAndCooperativeLevels)
+{
+    const HWND noWindow = reinterpret_cast<HWND>(std::uintptr_t(0x7fff0000));
+    struct Case
+    {
+        const char* what;
+        bool onKeyboard;
+        HWND window;
+        DWORD flags;
+        HRESULT expected;
+    };
+    const HWND own = window.Handle();
+    const Case cases[] = {
+        // what                          keyboard window    flags                    expected
+        {"shared foreground keyboard", true, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DI_OK},
+        {"exclusive keyboard", true, own, DISCL_EXCLUSIVE | DISCL_FOREGROUND, DIERR_UNSUPPORTED},
+        {"background keyboard", true, own, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND,
+         DIERR_UNSUPPORTED},
+        {"exclusive foreground mouse", false, own, DISCL_EXCLUSIVE | DISCL_FOREGROUND, DI_OK},
+        {"shared foreground mouse", false, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DI_OK},
+        {"background mouse", false, own, DISCL_EXCLUSIVE | DISCL_BACKGROUND, DIERR_UNSUPPORTED},
+        {"no flags", false, own, 0, DIERR_INVALIDPARAM},
+        {"both modes", false, own, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,
+         DIERR_INVALIDPARAM},
+        {"both places", true, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND,
+         DIERR_INVALIDPARAM},
+        {"unknown flag", true, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | 0x100,
+         DIERR_INVALIDPARAM},
+        {"null window", true, nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DIERR_INVALIDPARAM},
+        {"no such window", false, noWindow, DISCL_EXCLUSIVE | DISCL_FOREGROUND, DIERR_INVALIDPARAM},
+    };
+    for (const Case& row : cases)
+    {
+        IDirectInputDevice8* device = row.onKeyboard ? keyboard : mouse;
+        EXPECT_EQ(Hex(device->SetCooperativeLevel(row.window, row.flags)), Hex(row.expected))
+            << row.what;
+    }
+
+    EXPECT_EQ(Hex(keyboard->SetDataFormat(&c_dfDIMouse2)), Hex(DIERR_INVALIDPARAM));
+    EXPECT_EQ(Hex(mouse->SetDataFormat(&c_dfDIKeyboard)), Hex(DIERR_INVALIDPARAM));
+    EXPECT_EQ(Hex(mouse->SetDataFormat(nullptr)), Hex(DIERR_INVALIDPARAM));
+}
+
+TEST_F(InputLayer, AcquisitionNeedsFormatWindowAndFocus)
+{
+    IDirectInputDevice8* bare = nullptr;
+    ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &bare, nullptr), DI_OK);
+    EXPECT_EQ(Hex(bare->Acquire()), Hex(DIERR_INVALIDPARAM)) << "no format, no window";
+    ASSERT_EQ(bare->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+    EXPECT_EQ(Hex(bare->Acquire()), Hex(DIERR_INVALIDPARAM)) << "no window";
+    bare->Release();
+
+    BYTE keys[256];
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_NOTACQUIRED));
+    EXPECT_EQ(Hex(keyboard->Unacquire()), Hex(DI_NOEFFECT));
+    EXPECT_EQ(Hex(keyboard->Acquire()), Hex(DI_OK));
+    EXPECT_EQ(Hex(keyboard->Acquire()), Hex(DI_NOEFFECT));
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(255, keys)), Hex(DIERR_INVALIDPARAM));
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, nullptr)), Hex(DIERR_INVALIDPARAM));
+    EXPECT_EQ(Hex(keyboard->SetDataFormat(&c_dfDIKeyboard)), Hex(DIERR_ACQUIRED));
+    EXPECT_EQ(
+        Hex(keyboard->SetCooperativeLevel(window.Handle(), DISCL_NONEXCLUSIVE | DISCL_FOREGROUND)),
+        Hex(DIERR_ACQUIRED));
+    EXPECT_EQ(Hex(keyboard->Unacquire()), Hex(DI_OK));
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_NOTACQUIRED));
+
+    DIMOUSESTATE2 state;
+    EXPECT_EQ(Hex(mouse->Acquire()), Hex(DI_OK));
+    EXPECT_TRUE(SDL_GetRelativeMouseMode()) << "the exclusive mouse hides and holds the pointer";
+    EXPECT_EQ(Hex(mouse->GetDeviceState(16, &state)), Hex(DIERR_INVALIDPARAM));
+    EXPECT_EQ(Hex(mouse->Unacquire()), Hex(DI_OK));
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+
+    XWindow other("other", 500, 100);
+    ASSERT_TRUE(other.Focus());
+    EXPECT_EQ(Hex(keyboard->Acquire()), Hex(DIERR_OTHERAPPHASPRIO));
+    EXPECT_EQ(Hex(mouse->Acquire()), Hex(DIERR_OTHERAPPHASPRIO));
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+}
+
+TEST_F(InputLayer, RealKeysSetTheirCodes)
+{
+    struct Case
+    {
+        const char* key; // xdotool's name
+        int code;
+    };
+    const Case cases[] = {
+        // key           code
+        {"w", DIK_W},
+        {"s", DIK_S},
+        {"Escape", DIK_ESCAPE},
+        {"space", DIK_SPACE},
+        {"0", DIK_0},
+        {"F12", DIK_F12},
+        {"Home", DIK_HOME},
+        {"Left", DIK_LEFT},
+        {"Next", DIK_NEXT},
+        {"KP_Enter", DIK_NUMPADENTER},
+        {"KP_Subtract", DIK_SUBTRACT},
+        {"KP_Divide", DIK_DIVIDE},
+    };
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    EXPECT_EQ(HeldKeys(), std::vector<int>());
+    for (const Case& row : cases)
+    {
+        ASSERT_TRUE(XWindow::Xdo(std::string("keydown ") + row.key));
+        XWindow::PumpUntil([&] { return Keys()[row.code] != 0; });
+        EXPECT_EQ(HeldKeys(), std::vector<int>({row.code})) << row.key;
+        ASSERT_TRUE(XWindow::Xdo(std::string("keyup ") + row.key));
+        XWindow::PumpUntil([&] { return Keys()[row.code] == 0; });
+        EXPECT_EQ(HeldKeys(), std::vector<int>()) << row.key;
+    }
+
+    ASSERT_TRUE(XWindow::Xdo("keydown w"));
+    ASSERT_TRUE(XWindow::Xdo("keydown s"));
+    XWindow::PumpUntil([&] { return HeldKeys().size() == 2; });
+    EXPECT_EQ(HeldKeys(), std::vector<int>({DIK_W, DIK_S}));
+    ASSERT_TRUE(XWindow::Xdo("keyup w keyup s"));
+    XWindow::PumpUntil([&] { return HeldKeys().empty(); });
+}
+
+// Relative motion arrives as counts, with SDL reading raw motion or warping the pointer.
+class InputLayerMotion : public InputLayer, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(InputLayerMotion, RelativeMotionAndWheelAddUpToWhatWasSent)
+{
+    SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, GetParam());
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ASSERT_TRUE(SDL_GetRelativeMouseMode());
+    XWindow::Pump(50);
+    Mouse();
+
+    ASSERT_TRUE(XWindow::Xdo("mousemove_relative 50 20"));
+    ExpectMotion(50, 20, 0);
+    ASSERT_TRUE(XWindow::Xdo("mousemove_relative -- -30 -7"));
+    ExpectMotion(-30, -7, 0);
+    ASSERT_TRUE(XWindow::Xdo("click 4"));
+    ExpectMotion(0, 0, 120);
+    ASSERT_TRUE(XWindow::Xdo("click 5 click 5"));
+    ExpectMotion(0, 0, -240);
+
+    // Motion before the device is taken again does not count.
+    ASSERT_EQ(mouse->Unacquire(), DI_OK);
+    ASSERT_TRUE(XWindow::Xdo("mousemove_relative 15 15"));
+    XWindow::Pump(100);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ExpectMotion(0, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WarpHint, InputLayerMotion, ::testing::Values("0", "1"));
+
+TEST_F(InputLayer, RealButtonsSetTheirBytes)
+{
+    struct Case
+    {
+        int xButton; // X's button number
+        int index;   // the device's button
+    };
+    const Case cases[] = {
+        // X button  index
+        {1, 0}, {3, 1}, {2, 2}, {8, 3}, {9, 4},
+    };
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    auto held = [&]
+    {
+        std::vector<int> buttons;
+        DIMOUSESTATE2 state = Mouse();
+        for (int i = 0; i < 8; ++i)
+        {
+            if (state.rgbButtons[i] == 0x80)
+            {
+                buttons.push_back(i);
+            }
+            else if (state.rgbButtons[i] != 0)
+            {
+                ADD_FAILURE() << "button byte " << i << " is " << int(state.rgbButtons[i]);
+            }
+        }
+        return buttons;
+    };
+    EXPECT_EQ(held(), std::vector<int>());
+    for (const Case& row : cases)
+    {
+        const std::string button = std::to_string(row.xButton);
+        ASSERT_TRUE(XWindow::Xdo("mousedown " + button));
+        XWindow::PumpUntil([&] { return !held().empty(); });
+        EXPECT_EQ(held(), std::vector<int>({row.index})) << "X button " << row.xButton;
+        ASSERT_TRUE(XWindow::Xdo("mouseup " + button));
+        XWindow::PumpUntil([&] { return held().empty(); });
+        EXPECT_EQ(held(), std::vector<int>()) << "X button " << row.xButton;
+    }
+
+    // A click that ends before the next read leaves nothing behind: the state is immediate.
+    ASSERT_TRUE(XWindow::Xdo("click 1"));
+    XWindow::Pump(100);
+    EXPECT_EQ(held(), std::vector<int>());
+}
+
+TEST_F(InputLayer, LosingTheFocusLosesTheDevicesOnce)
+{
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    XWindow other("other", 500, 100);
+    ASSERT_TRUE(other.Focus());
+    EXPECT_FALSE(window.HasFocus());
+
+    BYTE keys[256];
+    DIMOUSESTATE2 state;
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_INPUTLOST));
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_NOTACQUIRED));
+    EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_INPUTLOST));
+    EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_NOTACQUIRED));
+    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the pointer is free while the focus is away";
+
+    ASSERT_TRUE(window.Focus());
+    EXPECT_EQ(Hex(keyboard->Acquire()), Hex(DI_OK));
+    EXPECT_EQ(Hex(mouse->Acquire()), Hex(DI_OK));
+    EXPECT_TRUE(SDL_GetRelativeMouseMode());
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DI_OK));
+
+    // The focus leaving and coming back between two reads still counts as a loss.
+    ASSERT_TRUE(other.Focus());
+    ASSERT_TRUE(window.Focus());
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_INPUTLOST));
+    EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_INPUTLOST));
+    EXPECT_EQ(Hex(mouse->Acquire()), Hex(DI_OK));
+}
+
+TEST_F(InputLayer, ReleasingAnAcquiredMouseFreesThePointer)
+{
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ASSERT_TRUE(SDL_GetRelativeMouseMode());
+    mouse->Release();
+    mouse = nullptr;
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+}
+
+} // namespace

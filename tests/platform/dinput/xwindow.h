@@ -1,0 +1,105 @@
+// Test helper: a real SDL window on the X server, focused and fed with xdotool, and SDL's event
+// pump driven the way the window layer's loop drives it.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+// Xlib's macros that clash with ordinary names.
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+class XWindow
+{
+public:
+    explicit XWindow(const char* title, int x = 100, int y = 100)
+    {
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow(title, x, y, 320, 240, SDL_WINDOW_SHOWN);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (window && SDL_GetWindowWMInfo(window, &info))
+        {
+            xid = static_cast<unsigned long>(info.info.x11.window);
+        }
+        Pump(100);
+    }
+    ~XWindow()
+    {
+        if (window)
+        {
+            SDL_DestroyWindow(window);
+        }
+        Pump(20);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    XWindow(const XWindow&) = delete;
+    XWindow& operator=(const XWindow&) = delete;
+
+    bool Valid() const { return window && xid != 0; }
+    // The handle the window layer hands out: the SDL window id.
+    HWND Handle() const
+    {
+        return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(SDL_GetWindowID(window)));
+    }
+    bool HasFocus() const { return SDL_GetKeyboardFocus() == window; }
+
+    // Gives the window the keyboard focus and waits until SDL has seen it.
+    bool Focus()
+    {
+        if (!Xdo("windowfocus --sync " + std::to_string(xid)))
+        {
+            return false;
+        }
+        return PumpUntil([this] { return HasFocus(); });
+    }
+
+    // Pumps SDL's events for about ms milliseconds, dropping them after the watchers saw them.
+    static void Pump(int ms)
+    {
+        const Uint32 end = SDL_GetTicks() + static_cast<Uint32>(ms);
+        do
+        {
+            PumpOnce();
+            SDL_Delay(5);
+        } while (!SDL_TICKS_PASSED(SDL_GetTicks(), end));
+    }
+    static void PumpOnce()
+    {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    // Pumps until done() holds, for at most two seconds.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const Uint32 end = SDL_GetTicks() + 2000;
+        while (!done())
+        {
+            if (SDL_TICKS_PASSED(SDL_GetTicks(), end))
+            {
+                return false;
+            }
+            PumpOnce();
+            SDL_Delay(5);
+        }
+        return true;
+    }
+
+    // Runs xdotool with the arguments; true when it succeeded.
+    static bool Xdo(const std::string& arguments)
+    {
+        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    SDL_Window* window = nullptr;
+    unsigned long xid = 0;
+};
