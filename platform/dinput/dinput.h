@@ -82,8 +82,8 @@ struct DIMOUSESTATE2
 static_assert(sizeof(DIMOUSESTATE2) == 20, "the mouse state is 20 bytes");
 
 // One input device. Devices are read only while acquired; a foreground device can be acquired
-// only while its window has the keyboard focus and is lost when the focus goes: the next read
-// fails once with DIERR_INPUTLOST, later reads with DIERR_NOTACQUIRED, until acquired again.
+// only while its window has the keyboard focus and is lost when the focus goes: from then on reads
+// fail with DIERR_INPUTLOST until the next Acquire or Unacquire.
 // The state read is SDL's as of the last event pump (the window loop pumps once per frame).
 class IDirectInputDevice8W
 {

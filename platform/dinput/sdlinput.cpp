@@ -210,7 +210,7 @@ private:
     static int SDLCALL Watch(void* device, SDL_Event* event);
     void OnEvent(const SDL_Event& event);
     bool WindowHasFocus() const;
-    // Drops the device after the focus went; the next read reports the loss.
+    // Drops the device after the focus went; reads report the loss until it is taken again.
     void Lose();
     void Drop();
     void ReadKeyboard(BYTE* state) const;
@@ -223,8 +223,7 @@ private:
     Uint32 windowId = 0;
     bool exclusive = false;
     bool acquired = false;
-    bool focusLeft = false;   // the window lost the focus since Acquire
-    bool lossPending = false; // the next read answers DIERR_INPUTLOST
+    bool lossPending = false; // reads answer DIERR_INPUTLOST until Acquire or Unacquire
     bool relativeMode = false;
     std::int64_t motionX = 0;
     std::int64_t motionY = 0;
@@ -333,7 +332,7 @@ HRESULT SdlDevice::Acquire()
     }
     if (acquired)
     {
-        if (!focusLeft && WindowHasFocus())
+        if (WindowHasFocus())
         {
             return DI_NOEFFECT;
         }
@@ -360,7 +359,6 @@ HRESULT SdlDevice::Acquire()
         SDL_WarpMouseInWindow(window, width / 2, height / 2);
     }
     motionX = motionY = motionZ = 0;
-    focusLeft = false;
     lossPending = false;
     acquired = true;
     return DI_OK;
@@ -379,13 +377,12 @@ HRESULT SdlDevice::Unacquire()
 
 HRESULT SdlDevice::GetDeviceState(DWORD size, void* data)
 {
-    if (acquired && (focusLeft || !WindowHasFocus()))
+    if (acquired && !WindowHasFocus())
     {
         Lose();
     }
     if (lossPending)
     {
-        lossPending = false;
         return DIERR_INPUTLOST;
     }
     if (!acquired)
@@ -424,9 +421,10 @@ void SdlDevice::OnEvent(const SDL_Event& event)
     switch (event.type)
     {
     case SDL_WINDOWEVENT:
+        // Given up at once, so that the pointer is free for the window that took the focus.
         if (event.window.windowID == windowId && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
         {
-            focusLeft = true;
+            Lose();
         }
         break;
     case SDL_MOUSEMOTION:
@@ -469,7 +467,6 @@ void SdlDevice::Drop()
         relativeMode = false;
     }
     acquired = false;
-    focusLeft = false;
 }
 
 void SdlDevice::ReadKeyboard(BYTE* state) const

@@ -145,15 +145,17 @@ TEST(InputLayerCreation, ArgumentsAreChecked)
         void* outer;
         HRESULT expected;
     };
+    // clang-format off
     const Case cases[] = {
-        // what              instance       version  iid                 outer   expected
-        {"valid", AnyInstance(), 0x0800, &IID_IDirectInput8W, nullptr, DI_OK},
-        {"no instance", nullptr, 0x0800, &IID_IDirectInput8W, nullptr, DIERR_INVALIDPARAM},
-        {"older version", AnyInstance(), 0x0700, &IID_IDirectInput8W, nullptr, DIERR_INVALIDPARAM},
-        {"newer version", AnyInstance(), 0x0900, &IID_IDirectInput8W, nullptr, DIERR_INVALIDPARAM},
-        {"other interface", AnyInstance(), 0x0800, &GUID_SysMouse, nullptr, DIERR_INVALIDPARAM},
-        {"aggregated", AnyInstance(), 0x0800, &IID_IDirectInput8W, &outer, DIERR_INVALIDPARAM},
+        // what              instance        version  iid                   outer     expected
+        {"valid",            AnyInstance(),  0x0800,  &IID_IDirectInput8W,  nullptr,  DI_OK},
+        {"no instance",      nullptr,        0x0800,  &IID_IDirectInput8W,  nullptr,  DIERR_INVALIDPARAM},
+        {"older version",    AnyInstance(),  0x0700,  &IID_IDirectInput8W,  nullptr,  DIERR_INVALIDPARAM},
+        {"newer version",    AnyInstance(),  0x0900,  &IID_IDirectInput8W,  nullptr,  DIERR_INVALIDPARAM},
+        {"other interface",  AnyInstance(),  0x0800,  &GUID_SysMouse,       nullptr,  DIERR_INVALIDPARAM},
+        {"aggregated",       AnyInstance(),  0x0800,  &IID_IDirectInput8W,  &outer,   DIERR_INVALIDPARAM},
     };
+    // clang-format on
     for (const Case& row : cases)
     {
         void* created = &outer;
@@ -194,25 +196,23 @@ TEST_F(InputLayer, FormatsAndCooperativeLevels)
         HRESULT expected;
     };
     const HWND own = window.Handle();
+    // clang-format off
     const Case cases[] = {
-        // what                          keyboard window    flags                    expected
-        {"shared foreground keyboard", true, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DI_OK},
-        {"exclusive keyboard", true, own, DISCL_EXCLUSIVE | DISCL_FOREGROUND, DIERR_UNSUPPORTED},
-        {"background keyboard", true, own, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND,
-         DIERR_UNSUPPORTED},
-        {"exclusive foreground mouse", false, own, DISCL_EXCLUSIVE | DISCL_FOREGROUND, DI_OK},
-        {"shared foreground mouse", false, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DI_OK},
-        {"background mouse", false, own, DISCL_EXCLUSIVE | DISCL_BACKGROUND, DIERR_UNSUPPORTED},
-        {"no flags", false, own, 0, DIERR_INVALIDPARAM},
-        {"both modes", false, own, DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,
-         DIERR_INVALIDPARAM},
-        {"both places", true, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND,
-         DIERR_INVALIDPARAM},
-        {"unknown flag", true, own, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | 0x100,
-         DIERR_INVALIDPARAM},
-        {"null window", true, nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND, DIERR_INVALIDPARAM},
-        {"no such window", false, noWindow, DISCL_EXCLUSIVE | DISCL_FOREGROUND, DIERR_INVALIDPARAM},
+        // what                         keyboard window    flags                                                      expected
+        {"shared foreground keyboard",  true,   own,       DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,                     DI_OK},
+        {"exclusive keyboard",          true,   own,       DISCL_EXCLUSIVE | DISCL_FOREGROUND,                        DIERR_UNSUPPORTED},
+        {"background keyboard",         true,   own,       DISCL_NONEXCLUSIVE | DISCL_BACKGROUND,                     DIERR_UNSUPPORTED},
+        {"exclusive foreground mouse",  false,  own,       DISCL_EXCLUSIVE | DISCL_FOREGROUND,                        DI_OK},
+        {"shared foreground mouse",     false,  own,       DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,                     DI_OK},
+        {"background mouse",            false,  own,       DISCL_EXCLUSIVE | DISCL_BACKGROUND,                        DIERR_UNSUPPORTED},
+        {"no flags",                    false,  own,       0,                                                         DIERR_INVALIDPARAM},
+        {"both modes",                  false,  own,       DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,   DIERR_INVALIDPARAM},
+        {"both places",                 true,   own,       DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | DISCL_BACKGROUND,  DIERR_INVALIDPARAM},
+        {"unknown flag",                true,   own,       DISCL_NONEXCLUSIVE | DISCL_FOREGROUND | 0x100,             DIERR_INVALIDPARAM},
+        {"null window",                 true,   nullptr,   DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,                     DIERR_INVALIDPARAM},
+        {"no such window",              false,  noWindow,  DISCL_EXCLUSIVE | DISCL_FOREGROUND,                        DIERR_INVALIDPARAM},
     };
+    // clang-format on
     for (const Case& row : cases)
     {
         IDirectInputDevice8* device = row.onKeyboard ? keyboard : mouse;
@@ -269,21 +269,23 @@ TEST_F(InputLayer, RealKeysSetTheirCodes)
         const char* key; // xdotool's name
         int code;
     };
+    // clang-format off
     const Case cases[] = {
         // key           code
-        {"w", DIK_W},
-        {"s", DIK_S},
-        {"Escape", DIK_ESCAPE},
-        {"space", DIK_SPACE},
-        {"0", DIK_0},
-        {"F12", DIK_F12},
-        {"Home", DIK_HOME},
-        {"Left", DIK_LEFT},
-        {"Next", DIK_NEXT},
-        {"KP_Enter", DIK_NUMPADENTER},
-        {"KP_Subtract", DIK_SUBTRACT},
-        {"KP_Divide", DIK_DIVIDE},
+        {"w",            DIK_W},
+        {"s",            DIK_S},
+        {"Escape",       DIK_ESCAPE},
+        {"space",        DIK_SPACE},
+        {"0",            DIK_0},
+        {"F12",          DIK_F12},
+        {"Home",         DIK_HOME},
+        {"Left",         DIK_LEFT},
+        {"Next",         DIK_NEXT},
+        {"KP_Enter",     DIK_NUMPADENTER},
+        {"KP_Subtract",  DIK_SUBTRACT},
+        {"KP_Divide",    DIK_DIVIDE},
     };
+    // clang-format on
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
     EXPECT_EQ(HeldKeys(), std::vector<int>());
     for (const Case& row : cases)
@@ -343,10 +345,16 @@ TEST_F(InputLayer, RealButtonsSetTheirBytes)
         int xButton; // X's button number
         int index;   // the device's button
     };
+    // clang-format off
     const Case cases[] = {
         // X button  index
-        {1, 0}, {3, 1}, {2, 2}, {8, 3}, {9, 4},
+        {1,          0},
+        {3,          1},
+        {2,          2},
+        {8,          3},
+        {9,          4},
     };
+    // clang-format on
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     auto held = [&]
     {
@@ -383,21 +391,24 @@ TEST_F(InputLayer, RealButtonsSetTheirBytes)
     EXPECT_EQ(held(), std::vector<int>());
 }
 
-TEST_F(InputLayer, LosingTheFocusLosesTheDevicesOnce)
+TEST_F(InputLayer, LosingTheFocusLosesTheDevicesUntilTakenAgain)
 {
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     XWindow other("other", 500, 100);
     ASSERT_TRUE(other.Focus());
     EXPECT_FALSE(window.HasFocus());
+    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the pointer is free as soon as the focus goes";
 
     BYTE keys[256];
     DIMOUSESTATE2 state;
     EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_INPUTLOST));
-    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_NOTACQUIRED));
+    EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_INPUTLOST));
     EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_INPUTLOST));
+    EXPECT_EQ(Hex(mouse->Acquire()), Hex(DIERR_OTHERAPPHASPRIO));
+    EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_INPUTLOST));
+    EXPECT_EQ(Hex(mouse->Unacquire()), Hex(DI_NOEFFECT));
     EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_NOTACQUIRED));
-    EXPECT_FALSE(SDL_GetRelativeMouseMode()) << "the pointer is free while the focus is away";
 
     ASSERT_TRUE(window.Focus());
     EXPECT_EQ(Hex(keyboard->Acquire()), Hex(DI_OK));
