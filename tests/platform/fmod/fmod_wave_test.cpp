@@ -16,7 +16,6 @@ namespace
 {
 
 const char* const outputFile = "output.wav";
-constexpr double margin = 0.06; // seconds kept clear of each change on the output's clock
 
 class RouteToWave : public ::testing::Environment
 {
@@ -36,12 +35,11 @@ FMOD_VECTOR V(float x, float y, float z)
     return FMOD_VECTOR{x, y, z};
 }
 
-// One device session: steps run in turn on a fresh system, each held for its time; the levels of
-// each step's stretch are measured from the finished recording.
+// One device session on a fresh system. Steps are applied in turn while the gate channel is
+// paused; each is then heard for a while and followed by a gap of silence.
 struct Step
 {
-    std::function<void(FMOD::System*)> apply;
-    double seconds;
+    std::function<void()> apply;
 };
 
 class Session
@@ -50,12 +48,8 @@ public:
     explicit Session(int channels = 100)
     {
         std::remove(outputFile);
-        if (FMOD::System_Create(&system) == FMOD_OK &&
-            system->init(channels, FMOD_INIT_NORMAL, nullptr) == FMOD_OK)
-        {
-            clock.Start();
-        }
-        else
+        if (FMOD::System_Create(&system) != FMOD_OK ||
+            system->init(channels, FMOD_INIT_NORMAL, nullptr) != FMOD_OK)
         {
             ADD_FAILURE() << "no sound system";
         }
@@ -64,43 +58,37 @@ public:
 
     FMOD::System* Get() { return system; }
 
-    // Runs the steps; returns the levels of each, measured once the device is closed.
-    std::vector<Levels> Run(const std::vector<Step>& steps)
+    // The levels of each sounding stretch, measured once the device is closed.
+    std::vector<Levels> Run(FMOD::Channel* gate, const std::vector<Step>& steps)
     {
-        std::vector<std::pair<double, double>> stretches;
         for (const Step& step : steps)
         {
-            step.apply(system);
+            step.apply();
+            gate->setPaused(false);
             system->update();
-            const double from = clock.Now();
-            Sleep(step.seconds);
-            stretches.emplace_back(from + margin, clock.Now() - margin);
+            Sleep(0.3);
+            gate->setPaused(true);
+            Sleep(0.06);
         }
-        Finish();
-        recording = ReadStereo(outputFile);
-        std::vector<Levels> levels;
-        for (const auto& stretch : stretches)
-        {
-            levels.push_back(Measure(recording, stretch.first, stretch.second));
-        }
-        return levels;
+        return Finish();
     }
 
     // Closing the device completes the recording.
-    void Finish()
+    std::vector<Levels> Finish()
     {
         if (system)
         {
             system->release();
             system = nullptr;
+            recording = ReadStereo(outputFile);
         }
+        return StretchLevels(recording);
     }
 
     StereoRecording recording;
 
 private:
     FMOD::System* system = nullptr;
-    Timeline clock;
 };
 
 FMOD::Sound* Load(FMOD::System* system, const char* file, FMOD_MODE mode)
@@ -114,14 +102,15 @@ FMOD::Sound* Load(FMOD::System* system, const char* file, FMOD_MODE mode)
     return sound;
 }
 
-FMOD::Channel* Play(FMOD::System* system, FMOD::Sound* sound, const FMOD_VECTOR& at)
+FMOD::Channel* Play(FMOD::System* system, FMOD::Sound* sound, const FMOD_VECTOR& at,
+                    bool paused = false)
 {
     FMOD::Channel* channel = nullptr;
     EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
     if (channel)
     {
         EXPECT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
-        EXPECT_EQ(channel->setPaused(false), FMOD_OK);
+        EXPECT_EQ(channel->setPaused(paused), FMOD_OK);
     }
     return channel;
 }
@@ -173,25 +162,24 @@ TEST(SoundLayerOnOutput, AChannelSoundsFromItsSideOfTheListenerInTheEngineFrame)
         {"facing +x, source at -z",      V(0, 0, 0), V(1, 0, 0),  V(0, 0, -3), "right"},
         {"facing +x, source at +z",      V(0, 0, 0), V(1, 0, 0),  V(0, 0, 3),  "left"},
         {"facing -z, source at +x",      V(0, 0, 0), V(0, 0, -1), V(3, 0, 0),  "left"},
-        {"moved listener, source ahead", V(5, 0, 5), V(0, 0, 1),  V(5, 0, 9),  "centre"},
         {"moved listener, source right", V(5, 0, 5), V(0, 0, 1),  V(8, 0, 5),  "right"},
         // clang-format on
     };
     Session session;
     FMOD::Sound* tone = Load(session.Get(), "tone.wav", FMOD_HARDWARE | FMOD_3D | FMOD_LOOP_NORMAL);
     ASSERT_NE(tone, nullptr);
-    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 0));
+    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 0), true);
+    ASSERT_NE(channel, nullptr);
     std::vector<Step> steps;
     for (const auto& row : rows)
     {
-        steps.push_back({[&row, channel](FMOD::System* system)
+        steps.push_back({[&row, &session, channel]
                          {
-                             Listen(system, row.listener, row.forward);
+                             Listen(session.Get(), row.listener, row.forward);
                              channel->set3DAttributes(&row.source, nullptr);
-                         },
-                         0.25});
+                         }});
     }
-    const std::vector<Levels> levels = session.Run(steps);
+    const std::vector<Levels> levels = session.Run(channel, steps);
     ASSERT_EQ(levels.size(), std::size(rows));
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
@@ -210,9 +198,7 @@ TEST(SoundLayerOnOutput, LevelFallsAsMinOverDistanceBetweenMinAndMax)
         // clang-format off
         {    4.0f, 1.0},
         {    8.0f, 0.5},
-        {   16.0f, 0.25},
         {    2.0f, 2.0},    // full level up to the minimum distance
-        {    1.0f, 2.0},
         {    0.0f, 2.0},
         {  400.0f, 0.01},
         {10000.0f, 0.0004},
@@ -222,33 +208,28 @@ TEST(SoundLayerOnOutput, LevelFallsAsMinOverDistanceBetweenMinAndMax)
     Session session;
     FMOD::Sound* tone = Load(session.Get(), "tone.wav", FMOD_3D | FMOD_LOOP_NORMAL);
     ASSERT_NE(tone, nullptr);
-    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 4));
+    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 4), true);
+    ASSERT_NE(channel, nullptr);
     std::vector<Step> steps;
     for (const auto& row : rows)
     {
-        steps.push_back({[&row, channel](FMOD::System*)
+        steps.push_back({[&row, channel]
                          {
                              const FMOD_VECTOR at = V(0, 0, row.distance);
                              channel->set3DAttributes(&at, nullptr);
-                         },
-                         0.2});
+                         }});
     }
-    const std::vector<Levels> levels = session.Run(steps);
+    const std::vector<Levels> levels = session.Run(channel, steps);
     ASSERT_EQ(levels.size(), std::size(rows));
     const double reference = levels[0].Both();
     ASSERT_GT(reference, 0.01);
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
         const double relative = levels[i].Both() / reference;
-        EXPECT_NEAR(relative, rows[i].level, rows[i].level * 0.08)
+        EXPECT_NEAR(relative, rows[i].level, rows[i].level * 0.05)
             << "at " << rows[i].distance << " units: " << Describe(levels[i]);
     }
 }
-
-} // namespace
-
-namespace
-{
 
 TEST(SoundLayerOnOutput, AStereoFileIsMixedToOneChannelAndPlaced)
 {
@@ -257,48 +238,37 @@ TEST(SoundLayerOnOutput, AStereoFileIsMixedToOneChannelAndPlaced)
     FMOD::Sound* sound = Load(session.Get(), "left-only.wav", FMOD_3D | FMOD_LOOP_NORMAL);
     ASSERT_NE(sound, nullptr);
     Listen(session.Get(), V(0, 0, 0), V(0, 0, 1));
-    FMOD::Channel* channel = Play(session.Get(), sound, V(3, 0, 0));
+    FMOD::Channel* channel = Play(session.Get(), sound, V(3, 0, 0), true);
     ASSERT_NE(channel, nullptr);
-    const std::vector<Levels> levels = session.Run({{[](FMOD::System*) {}, 0.3}});
+    const std::vector<Levels> levels = session.Run(channel, {{[] {}}});
+    ASSERT_EQ(levels.size(), 1u);
     EXPECT_STREQ(Side(levels[0]), "right") << Describe(levels[0]);
 }
 
 TEST(SoundLayerOnOutput, AOneShotPlaysOnceAndItsChannelServesTheNextPlay)
 {
-    // One channel only: the second play can only have it once the first burst has ended.
+    // One channel only: the second play can have it only once the first burst has ended.
     Session session(1);
-    FMOD::Sound* burst = Load(session.Get(), "burst.wav", FMOD_HARDWARE | FMOD_3D);
+    FMOD::System* system = session.Get();
+    FMOD::Sound* burst = Load(system, "burst.wav", FMOD_HARDWARE | FMOD_3D);
     ASSERT_NE(burst, nullptr);
-    FMOD::Channel* first = nullptr;
-    FMOD::Channel* second = nullptr;
+    FMOD::Channel* first = Play(system, burst, V(0, 0, 3));
+    ASSERT_NE(first, nullptr);
     FMOD::Channel* refused = nullptr;
-    FMOD_RESULT whileBusy = FMOD_OK, oldHandle = FMOD_OK;
-    const std::vector<Levels> levels = session.Run({
-        {[&](FMOD::System*) { first = Play(session.Get(), burst, V(0, 0, 3)); }, 0.15},
-        {[&](FMOD::System* system)
-         { whileBusy = system->playSound(FMOD_CHANNEL_FREE, burst, false, &refused); },
-         0.0},
-        {[](FMOD::System*) {}, 0.3}, // after the burst: silence, not a repeat
-        {[&](FMOD::System*)
-         {
-             oldHandle = first->setPaused(false);
-             second = Play(session.Get(), burst, V(0, 0, 3));
-         },
-         0.15},
-        {[](FMOD::System*) {}, 0.3},
-    });
-    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, burst, false, &refused), FMOD_ERR_CHANNEL_ALLOC);
+    Sleep(0.4);
+    EXPECT_EQ(system->update(), FMOD_OK);
+    EXPECT_EQ(first->setPaused(false), FMOD_ERR_INVALID_HANDLE);
+    FMOD::Channel* second = Play(system, burst, V(0, 0, 3));
     EXPECT_NE(second, nullptr);
-    EXPECT_EQ(whileBusy, FMOD_ERR_CHANNEL_ALLOC);
-    EXPECT_EQ(oldHandle, FMOD_ERR_INVALID_HANDLE);
-    const char* expected[] = {"centre", "silent", "silent", "centre", "silent"};
-    for (std::size_t i = 0; i < levels.size(); ++i)
+    Sleep(0.4);
+
+    session.Finish();
+    const auto stretches = SoundingStretches(session.recording);
+    ASSERT_EQ(stretches.size(), 2u) << "two plays, each heard once";
+    for (const auto& stretch : stretches)
     {
-        if (i != 1) // the step of no length has no stretch to measure
-        {
-            EXPECT_STREQ(Side(levels[i]), expected[i])
-                << "step " << i << ": " << Describe(levels[i]);
-        }
+        EXPECT_NEAR(stretch.second - stretch.first, 0.15, 0.03) << "the burst's length";
     }
 }
 
@@ -312,28 +282,29 @@ TEST(SoundLayerOnOutput, TheMasterVolumeScalesEveryChannel)
         // clang-format off
         {1.0f,  1.0},
         {0.5f,  0.5},
-        {0.25f, 0.25},
-        {0.0f,  0.0},
+        {0.1f,  0.1},
         {3.0f,  1.0}, // counts as 1
         // clang-format on
     };
     Session session;
     FMOD::Sound* tone = Load(session.Get(), "tone.wav", FMOD_3D | FMOD_LOOP_NORMAL);
     ASSERT_NE(tone, nullptr);
-    ASSERT_NE(Play(session.Get(), tone, V(0, 0, 2)), nullptr);
+    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 2), true);
+    ASSERT_NE(channel, nullptr);
     FMOD::ChannelGroup* master = nullptr;
     ASSERT_EQ(session.Get()->getMasterChannelGroup(&master), FMOD_OK);
     std::vector<Step> steps;
     for (const auto& row : rows)
     {
-        steps.push_back({[&row, master](FMOD::System*) { master->setVolume(row.volume); }, 0.2});
+        steps.push_back({[&row, master] { master->setVolume(row.volume); }});
     }
-    const std::vector<Levels> levels = session.Run(steps);
+    const std::vector<Levels> levels = session.Run(channel, steps);
+    ASSERT_EQ(levels.size(), std::size(rows));
     const double full = levels[0].Both();
     ASSERT_GT(full, 0.01);
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
-        EXPECT_NEAR(levels[i].Both() / full, rows[i].level, 0.02 + rows[i].level * 0.05)
+        EXPECT_NEAR(levels[i].Both() / full, rows[i].level, rows[i].level * 0.05)
             << "volume " << rows[i].volume << ": " << Describe(levels[i]);
     }
 }

@@ -4,12 +4,12 @@
 
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace wavecapture
@@ -134,19 +134,58 @@ inline bool WriteSine(const std::string& path, double seconds, double hertz, int
     return true;
 }
 
-// Marks times on the output's clock, which starts when the device starts playing.
-class Timeline
+// The stretches of the recording that hold sound, as start and end in seconds, told apart by
+// gaps of at least minGap seconds of silence. The output's clock can drift from the wall clock
+// when its mixer runs late, so tests mark their steps with gaps rather than with times.
+inline std::vector<std::pair<double, double>> SoundingStretches(const StereoRecording& recording,
+                                                                double minGap = 0.03)
 {
-public:
-    void Start() { start = std::chrono::steady_clock::now(); }
-    double Now() const
+    const float silence = 1e-6f;
+    const std::size_t gapSamples = static_cast<std::size_t>(minGap * recording.rate);
+    std::vector<std::pair<double, double>> stretches;
+    std::size_t quiet = gapSamples;
+    std::size_t start = 0, end = 0;
+    for (std::size_t i = 0; i < recording.left.size(); ++i)
     {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const bool sounding =
+            std::fabs(recording.left[i]) > silence || std::fabs(recording.right[i]) > silence;
+        if (!sounding)
+        {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= gapSamples)
+        {
+            if (end > start)
+            {
+                stretches.emplace_back(double(start) / recording.rate,
+                                       double(end) / recording.rate);
+            }
+            start = i;
+        }
+        end = i + 1;
+        quiet = 0;
     }
+    if (end > start)
+    {
+        stretches.emplace_back(double(start) / recording.rate, double(end) / recording.rate);
+    }
+    return stretches;
+}
 
-private:
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
+// Levels of the settled end of each stretch: a change made while a channel is paused reaches
+// the output ramped over up to a tenth of a second after it resumes.
+inline std::vector<Levels> StretchLevels(const StereoRecording& recording)
+{
+    std::vector<Levels> levels;
+    for (const auto& stretch : SoundingStretches(recording))
+    {
+        const double length = stretch.second - stretch.first;
+        levels.push_back(Measure(recording, stretch.first + 0.5 * length,
+                                 stretch.second - 0.1 * length));
+    }
+    return levels;
+}
 
 inline void Sleep(double seconds)
 {
