@@ -181,8 +181,8 @@ inline std::vector<Levels> StretchLevels(const StereoRecording& recording)
     for (const auto& stretch : SoundingStretches(recording))
     {
         const double length = stretch.second - stretch.first;
-        levels.push_back(Measure(recording, stretch.first + 0.5 * length,
-                                 stretch.second - 0.1 * length));
+        levels.push_back(
+            Measure(recording, stretch.first + 0.5 * length, stretch.second - 0.1 * length));
     }
     return levels;
 }
