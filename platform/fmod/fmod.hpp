@@ -77,7 +77,7 @@ public:
     FMOD_RESULT playSound(FMOD_CHANNELINDEX channelId, Sound* sound, bool paused,
                           Channel** channel);
     // Listener 0 only. Null leaves that value unchanged; forward and up must be non-zero and
-    // not parallel. The velocity is accepted but has no audible effect (no Doppler shift).
+    // not parallel. Velocities, in units per second, give a Doppler shift.
     FMOD_RESULT set3DListenerAttributes(int listener, const FMOD_VECTOR* position,
                                         const FMOD_VECTOR* velocity, const FMOD_VECTOR* forward,
                                         const FMOD_VECTOR* up);
@@ -111,7 +111,7 @@ protected:
 class Channel
 {
 public:
-    // Null leaves that value unchanged. The velocity has no audible effect.
+    // Null leaves that value unchanged; both start at zero.
     FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, const FMOD_VECTOR* velocity);
     FMOD_RESULT setPaused(bool paused);
     // Ends the channel; its handle is invalid from then on.
