@@ -27,6 +27,10 @@ public:
     {
         RouteOutputToWave(outputFile);
         ASSERT_TRUE(WriteSine("tone.wav", 1.0, 440.0));
+        for (std::size_t step = 0; step < 5; ++step)
+        {
+            ASSERT_TRUE(WriteSine("step" + std::to_string(step) + ".wav", 1.0, StepHertz(step)));
+        }
         ASSERT_TRUE(WriteSine("burst.wav", 0.15, 440.0));
         ASSERT_TRUE(WriteSine("silence.wav", 0.5, 440.0, 1, 0.0));
     }
@@ -42,6 +46,11 @@ public:
         audio->CreateSound("Tone", true, "tone.wav");
         audio->CreateSound("Burst", false, "burst.wav");
         audio->CreateSound("Silence", true, "silence.wav");
+        for (std::size_t step = 0; step < 5; ++step)
+        {
+            const std::string name = "Step " + std::to_string(step);
+            audio->CreateSound(name, true, "step" + std::to_string(step) + ".wav");
+        }
         const Vector3 at = {0, 0, 0}, forward = {0, 0, 1}, up = {0, 1, 0};
         audio->SetListener(&at, &forward, &up);
     }
@@ -74,7 +83,7 @@ public:
 std::string Describe(const Levels& levels)
 {
     char text[80];
-    std::snprintf(text, sizeof text, "left %.4f right %.4f", levels.left, levels.right);
+    std::snprintf(text, sizeof text, "left %.5f right %.5f", levels.left, levels.right);
     return text;
 }
 
@@ -91,14 +100,7 @@ TEST(FMODAudioOnOutput, ALoopingSourceOnTheRightSoundsRightAndMovingItLeftSwapsT
     audio->StopSound("Object");
     Sleep(0.1);
 
-    const StereoRecording recording = audio.Finish();
-    const auto stretches = SoundingStretches(recording);
-    ASSERT_EQ(stretches.size(), 1u);
-    const double from = stretches[0].first, length = stretches[0].second - from;
-    const Levels before = Measure(recording, from + 0.2 * length, from + 0.45 * length);
-    const Levels after = Measure(recording, from + 0.7 * length, from + 0.95 * length);
-    EXPECT_GT(before.right, 3.0 * before.left) << Describe(before);
-    EXPECT_GT(after.left, 3.0 * after.right) << Describe(after);
+    EXPECT_EQ(SidesInTurn(audio.Finish()), "right left");
 }
 
 TEST(FMODAudioOnOutput, DoublingTheDistanceBeyondTwoUnitsHalvesTheLevel)
@@ -118,24 +120,15 @@ TEST(FMODAudioOnOutput, DoublingTheDistanceBeyondTwoUnitsHalvesTheLevel)
         // clang-format on
     };
     Session audio;
-    for (const auto& row : rows)
+    for (std::size_t i = 0; i < std::size(rows); ++i)
     {
-        const Vector3 at = {0, 0, row.distance};
-        audio->PlaySound("Object", "Tone", &at);
-        Sleep(0.25);
+        // Each distance with a tone of its own, told apart in the recording by its pitch.
+        const Vector3 at = {0, 0, rows[i].distance};
+        audio->PlaySound("Object", "Step " + std::to_string(i), &at);
+        Sleep(0.2);
         audio->StopSound("Object");
-        Sleep(0.06);
     }
-    const StereoRecording recording = audio.Finish();
-    const auto stretches = SoundingStretches(recording);
-    ASSERT_EQ(stretches.size(), std::size(rows));
-    std::vector<Levels> levels;
-    for (const auto& stretch : stretches)
-    {
-        const double length = stretch.second - stretch.first;
-        levels.push_back(
-            Measure(recording, stretch.first + 0.3 * length, stretch.second - 0.1 * length));
-    }
+    const std::vector<Levels> levels = StepLevels(audio.Finish(), std::size(rows));
     const double reference = levels[0].Both();
     ASSERT_GT(reference, 0.01);
     for (std::size_t i = 0; i < levels.size(); ++i)

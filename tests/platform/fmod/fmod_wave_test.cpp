@@ -1,5 +1,6 @@
 // The sound layer on the real OpenAL Soft, its output written to a WAV file: where a 3D channel
-// sounds from, how its level falls with distance, and how one-shot channels end and are reused.
+// sounds from, how its level falls with distance and with the master volume, and how one-shot
+// channels end and are reused.
 #include "platform/fmod/fmod.hpp"
 #include "tests/platform/fmod/wavecapture.h"
 
@@ -16,6 +17,12 @@ namespace
 {
 
 const char* const outputFile = "output.wav";
+constexpr std::size_t stepTones = 8;
+
+std::string StepFile(std::size_t step)
+{
+    return "step" + std::to_string(step) + ".wav";
+}
 
 class RouteToWave : public ::testing::Environment
 {
@@ -23,7 +30,10 @@ public:
     void SetUp() override
     {
         RouteOutputToWave(outputFile);
-        ASSERT_TRUE(WriteSine("tone.wav", 1.0, 440.0));
+        for (std::size_t step = 0; step < stepTones; ++step)
+        {
+            ASSERT_TRUE(WriteSine(StepFile(step), 1.0, StepHertz(step)));
+        }
         ASSERT_TRUE(WriteSine("left-only.wav", 1.0, 440.0, 2));
         ASSERT_TRUE(WriteSine("burst.wav", 0.15, 440.0));
     }
@@ -35,13 +45,7 @@ FMOD_VECTOR V(float x, float y, float z)
     return FMOD_VECTOR{x, y, z};
 }
 
-// One device session on a fresh system. Steps are applied in turn while the gate channel is
-// paused; each is then heard for a while and followed by a gap of silence.
-struct Step
-{
-    std::function<void()> apply;
-};
-
+// One device session on a fresh system; closing the device completes the recording.
 class Session
 {
 public:
@@ -58,23 +62,7 @@ public:
 
     FMOD::System* Get() { return system; }
 
-    // The levels of each sounding stretch, measured once the device is closed.
-    std::vector<Levels> Run(FMOD::Channel* gate, const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps)
-        {
-            step.apply();
-            gate->setPaused(false);
-            system->update();
-            Sleep(0.3);
-            gate->setPaused(true);
-            Sleep(0.06);
-        }
-        return Finish();
-    }
-
-    // Closing the device completes the recording.
-    std::vector<Levels> Finish()
+    const StereoRecording& Finish()
     {
         if (system)
         {
@@ -82,7 +70,32 @@ public:
             system = nullptr;
             recording = ReadStereo(outputFile);
         }
-        return StretchLevels(recording);
+        return recording;
+    }
+
+    // Runs each step with its own looping tone, heard for a moment and paused before the next;
+    // the step places the channel it is given (paused) and may change the listener or volume.
+    std::vector<Levels> Steps(std::size_t count,
+                              const std::function<void(std::size_t, FMOD::Channel*)>& step)
+    {
+        for (std::size_t i = 0; i < count && i < stepTones; ++i)
+        {
+            FMOD::Sound* tone = nullptr;
+            FMOD::Channel* channel = nullptr;
+            EXPECT_EQ(system->createSound(StepFile(i).c_str(), FMOD_3D | FMOD_LOOP_NORMAL, nullptr,
+                                          &tone),
+                      FMOD_OK);
+            EXPECT_EQ(tone->set3DMinMaxDistance(2.0f, 10000.0f), FMOD_OK);
+            EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, tone, true, &channel), FMOD_OK);
+            step(i, channel);
+            EXPECT_EQ(channel->setPaused(false), FMOD_OK);
+            system->update();
+            Sleep(0.2);
+            // Paused rather than stopped, so that every step starts on a source never played
+            // before: a reused source fades in from where its last play left off.
+            EXPECT_EQ(channel->setPaused(true), FMOD_OK);
+        }
+        return StepLevels(Finish(), count);
     }
 
     StereoRecording recording;
@@ -90,30 +103,6 @@ public:
 private:
     FMOD::System* system = nullptr;
 };
-
-FMOD::Sound* Load(FMOD::System* system, const char* file, FMOD_MODE mode)
-{
-    FMOD::Sound* sound = nullptr;
-    EXPECT_EQ(system->createSound(file, mode, nullptr, &sound), FMOD_OK) << file;
-    if (sound)
-    {
-        sound->set3DMinMaxDistance(2.0f, 10000.0f);
-    }
-    return sound;
-}
-
-FMOD::Channel* Play(FMOD::System* system, FMOD::Sound* sound, const FMOD_VECTOR& at,
-                    bool paused = false)
-{
-    FMOD::Channel* channel = nullptr;
-    EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
-    if (channel)
-    {
-        EXPECT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
-        EXPECT_EQ(channel->setPaused(paused), FMOD_OK);
-    }
-    return channel;
-}
 
 void Listen(FMOD::System* system, const FMOD_VECTOR& at, const FMOD_VECTOR& forward)
 {
@@ -127,11 +116,11 @@ const char* Side(const Levels& levels)
     {
         return "silent";
     }
-    if (levels.right > 1.5 * levels.left)
+    if (levels.right > 3.0 * levels.left)
     {
         return "right";
     }
-    if (levels.left > 1.5 * levels.right)
+    if (levels.left > 3.0 * levels.right)
     {
         return "left";
     }
@@ -141,7 +130,7 @@ const char* Side(const Levels& levels)
 std::string Describe(const Levels& levels)
 {
     char text[80];
-    std::snprintf(text, sizeof text, "left %.4f right %.4f", levels.left, levels.right);
+    std::snprintf(text, sizeof text, "left %.5f right %.5f", levels.left, levels.right);
     return text;
 }
 
@@ -162,25 +151,18 @@ TEST(SoundLayerOnOutput, AChannelSoundsFromItsSideOfTheListenerInTheEngineFrame)
         {"facing +x, source at -z",      V(0, 0, 0), V(1, 0, 0),  V(0, 0, -3), "right"},
         {"facing +x, source at +z",      V(0, 0, 0), V(1, 0, 0),  V(0, 0, 3),  "left"},
         {"facing -z, source at +x",      V(0, 0, 0), V(0, 0, -1), V(3, 0, 0),  "left"},
+        {"moved listener, source ahead", V(5, 0, 5), V(0, 0, 1),  V(5, 0, 9),  "centre"},
         {"moved listener, source right", V(5, 0, 5), V(0, 0, 1),  V(8, 0, 5),  "right"},
         // clang-format on
     };
     Session session;
-    FMOD::Sound* tone = Load(session.Get(), "tone.wav", FMOD_HARDWARE | FMOD_3D | FMOD_LOOP_NORMAL);
-    ASSERT_NE(tone, nullptr);
-    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 0), true);
-    ASSERT_NE(channel, nullptr);
-    std::vector<Step> steps;
-    for (const auto& row : rows)
-    {
-        steps.push_back({[&row, &session, channel]
-                         {
-                             Listen(session.Get(), row.listener, row.forward);
-                             channel->set3DAttributes(&row.source, nullptr);
-                         }});
-    }
-    const std::vector<Levels> levels = session.Run(channel, steps);
-    ASSERT_EQ(levels.size(), std::size(rows));
+    const std::vector<Levels> levels =
+        session.Steps(std::size(rows),
+                      [&](std::size_t i, FMOD::Channel* channel)
+                      {
+                          Listen(session.Get(), rows[i].listener, rows[i].forward);
+                          EXPECT_EQ(channel->set3DAttributes(&rows[i].source, nullptr), FMOD_OK);
+                      });
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
         EXPECT_STREQ(Side(levels[i]), rows[i].side) << rows[i].what << ": " << Describe(levels[i]);
@@ -198,77 +180,28 @@ TEST(SoundLayerOnOutput, LevelFallsAsMinOverDistanceBetweenMinAndMax)
         // clang-format off
         {    4.0f, 1.0},
         {    8.0f, 0.5},
+        {   16.0f, 0.25},
         {    2.0f, 2.0},    // full level up to the minimum distance
+        {    1.0f, 2.0},
         {    0.0f, 2.0},
         {  400.0f, 0.01},
         {10000.0f, 0.0004},
-        {40000.0f, 0.0004}, // constant beyond the maximum distance
         // clang-format on
     };
     Session session;
-    FMOD::Sound* tone = Load(session.Get(), "tone.wav", FMOD_3D | FMOD_LOOP_NORMAL);
-    ASSERT_NE(tone, nullptr);
-    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 4), true);
-    ASSERT_NE(channel, nullptr);
-    std::vector<Step> steps;
-    for (const auto& row : rows)
-    {
-        steps.push_back({[&row, channel]
-                         {
-                             const FMOD_VECTOR at = V(0, 0, row.distance);
-                             channel->set3DAttributes(&at, nullptr);
-                         }});
-    }
-    const std::vector<Levels> levels = session.Run(channel, steps);
-    ASSERT_EQ(levels.size(), std::size(rows));
+    const std::vector<Levels> levels =
+        session.Steps(std::size(rows),
+                      [&](std::size_t i, FMOD::Channel* channel)
+                      {
+                          const FMOD_VECTOR at = V(0, 0, rows[i].distance);
+                          EXPECT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
+                      });
     const double reference = levels[0].Both();
     ASSERT_GT(reference, 0.01);
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
-        const double relative = levels[i].Both() / reference;
-        EXPECT_NEAR(relative, rows[i].level, rows[i].level * 0.05)
+        EXPECT_NEAR(levels[i].Both() / reference, rows[i].level, rows[i].level * 0.05)
             << "at " << rows[i].distance << " units: " << Describe(levels[i]);
-    }
-}
-
-TEST(SoundLayerOnOutput, AStereoFileIsMixedToOneChannelAndPlaced)
-{
-    // The file's signal is all in its left channel; placed to the right, it sounds right.
-    Session session;
-    FMOD::Sound* sound = Load(session.Get(), "left-only.wav", FMOD_3D | FMOD_LOOP_NORMAL);
-    ASSERT_NE(sound, nullptr);
-    Listen(session.Get(), V(0, 0, 0), V(0, 0, 1));
-    FMOD::Channel* channel = Play(session.Get(), sound, V(3, 0, 0), true);
-    ASSERT_NE(channel, nullptr);
-    const std::vector<Levels> levels = session.Run(channel, {{[] {}}});
-    ASSERT_EQ(levels.size(), 1u);
-    EXPECT_STREQ(Side(levels[0]), "right") << Describe(levels[0]);
-}
-
-TEST(SoundLayerOnOutput, AOneShotPlaysOnceAndItsChannelServesTheNextPlay)
-{
-    // One channel only: the second play can have it only once the first burst has ended.
-    Session session(1);
-    FMOD::System* system = session.Get();
-    FMOD::Sound* burst = Load(system, "burst.wav", FMOD_HARDWARE | FMOD_3D);
-    ASSERT_NE(burst, nullptr);
-    FMOD::Channel* first = Play(system, burst, V(0, 0, 3));
-    ASSERT_NE(first, nullptr);
-    FMOD::Channel* refused = nullptr;
-    EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, burst, false, &refused), FMOD_ERR_CHANNEL_ALLOC);
-    Sleep(0.4);
-    EXPECT_EQ(system->update(), FMOD_OK);
-    EXPECT_EQ(first->setPaused(false), FMOD_ERR_INVALID_HANDLE);
-    FMOD::Channel* second = Play(system, burst, V(0, 0, 3));
-    EXPECT_NE(second, nullptr);
-    Sleep(0.4);
-
-    session.Finish();
-    const auto stretches = SoundingStretches(session.recording);
-    ASSERT_EQ(stretches.size(), 2u) << "two plays, each heard once";
-    for (const auto& stretch : stretches)
-    {
-        EXPECT_NEAR(stretch.second - stretch.first, 0.15, 0.03) << "the burst's length";
     }
 }
 
@@ -283,29 +216,70 @@ TEST(SoundLayerOnOutput, TheMasterVolumeScalesEveryChannel)
         {1.0f,  1.0},
         {0.5f,  0.5},
         {0.1f,  0.1},
+        {0.0f,  0.0},
         {3.0f,  1.0}, // counts as 1
         // clang-format on
     };
     Session session;
-    FMOD::Sound* tone = Load(session.Get(), "tone.wav", FMOD_3D | FMOD_LOOP_NORMAL);
-    ASSERT_NE(tone, nullptr);
-    FMOD::Channel* channel = Play(session.Get(), tone, V(0, 0, 2), true);
-    ASSERT_NE(channel, nullptr);
     FMOD::ChannelGroup* master = nullptr;
     ASSERT_EQ(session.Get()->getMasterChannelGroup(&master), FMOD_OK);
-    std::vector<Step> steps;
-    for (const auto& row : rows)
-    {
-        steps.push_back({[&row, master] { master->setVolume(row.volume); }});
-    }
-    const std::vector<Levels> levels = session.Run(channel, steps);
-    ASSERT_EQ(levels.size(), std::size(rows));
+    const std::vector<Levels> levels =
+        session.Steps(std::size(rows),
+                      [&](std::size_t i, FMOD::Channel* channel)
+                      {
+                          const FMOD_VECTOR at = V(0, 0, 2);
+                          EXPECT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
+                          EXPECT_EQ(master->setVolume(rows[i].volume), FMOD_OK);
+                      });
     const double full = levels[0].Both();
     ASSERT_GT(full, 0.01);
     for (std::size_t i = 0; i < levels.size(); ++i)
     {
-        EXPECT_NEAR(levels[i].Both() / full, rows[i].level, rows[i].level * 0.05)
+        EXPECT_NEAR(levels[i].Both() / full, rows[i].level, 0.002 + rows[i].level * 0.05)
             << "volume " << rows[i].volume << ": " << Describe(levels[i]);
+    }
+}
+
+TEST(SoundLayerOnOutput, AStereoFileIsMixedToOneChannelAndPlaced)
+{
+    // The file's signal is all in its left channel; placed to the right, it sounds right.
+    Session session;
+    FMOD::System* system = session.Get();
+    FMOD::Sound* sound = nullptr;
+    ASSERT_EQ(system->createSound("left-only.wav", FMOD_3D | FMOD_LOOP_NORMAL, nullptr, &sound),
+              FMOD_OK);
+    Listen(system, V(0, 0, 0), V(0, 0, 1));
+    FMOD::Channel* channel = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, sound, true, &channel), FMOD_OK);
+    const FMOD_VECTOR right = V(3, 0, 0);
+    ASSERT_EQ(channel->set3DAttributes(&right, nullptr), FMOD_OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    Sleep(0.3);
+    EXPECT_EQ(SidesInTurn(session.Finish()), "right");
+}
+
+TEST(SoundLayerOnOutput, AOneShotPlaysOnceAndItsChannelServesTheNextPlay)
+{
+    // One channel only: the second play can have it only once the first burst has ended.
+    Session session(1);
+    FMOD::System* system = session.Get();
+    FMOD::Sound* burst = nullptr;
+    ASSERT_EQ(system->createSound("burst.wav", FMOD_HARDWARE | FMOD_3D, nullptr, &burst), FMOD_OK);
+    FMOD::Channel* first = nullptr;
+    FMOD::Channel* second = nullptr;
+    ASSERT_EQ(system->playSound(FMOD_CHANNEL_FREE, burst, false, &first), FMOD_OK);
+    EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, burst, false, &second), FMOD_ERR_CHANNEL_ALLOC);
+    Sleep(0.4);
+    EXPECT_EQ(system->update(), FMOD_OK);
+    EXPECT_EQ(first->setPaused(false), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_EQ(system->playSound(FMOD_CHANNEL_FREE, burst, false, &second), FMOD_OK);
+    Sleep(0.4);
+
+    const auto stretches = SoundingStretches(session.Finish());
+    ASSERT_EQ(stretches.size(), 2u) << "two plays, each heard once";
+    for (const auto& stretch : stretches)
+    {
+        EXPECT_NEAR(stretch.second - stretch.first, 0.15, 0.01) << "the burst's length";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -135,8 +136,7 @@ inline bool WriteSine(const std::string& path, double seconds, double hertz, int
 }
 
 // The stretches of the recording that hold sound, as start and end in seconds, told apart by
-// gaps of at least minGap seconds of silence. The output's clock can drift from the wall clock
-// when its mixer runs late, so tests mark their steps with gaps rather than with times.
+// gaps of at least minGap seconds of silence.
 inline std::vector<std::pair<double, double>> SoundingStretches(const StereoRecording& recording,
                                                                 double minGap = 0.03)
 {
@@ -173,18 +173,97 @@ inline std::vector<std::pair<double, double>> SoundingStretches(const StereoReco
     return stretches;
 }
 
-// Levels of the settled end of each stretch: a change made while a channel is paused reaches
-// the output ramped over up to a tenth of a second after it resumes.
-inline std::vector<Levels> StretchLevels(const StereoRecording& recording)
+// The amplitude of one frequency in a stretch of a channel, through a Hann window.
+inline double ToneAmplitude(const std::vector<float>& channel, std::size_t start,
+                            std::size_t length, int rate, double hertz)
 {
-    std::vector<Levels> levels;
-    for (const auto& stretch : SoundingStretches(recording))
+    double a = 0.0, b = 0.0, weight = 0.0;
+    for (std::size_t n = 0; n < length && start + n < channel.size(); ++n)
     {
-        const double length = stretch.second - stretch.first;
-        levels.push_back(
-            Measure(recording, stretch.first + 0.5 * length, stretch.second - 0.1 * length));
+        const double hann = 0.5 - 0.5 * std::cos(2.0 * pi * n / (length - 1));
+        a += hann * std::cos(2.0 * pi * hertz * n / rate) * channel[start + n];
+        b += hann * std::sin(2.0 * pi * hertz * n / rate) * channel[start + n];
+        weight += hann;
+    }
+    return weight > 0.0 ? 2.0 * std::sqrt(a * a + b * b) / weight : 0.0;
+}
+
+// Tests that play one step after another give each step a tone of its own, so that its level can
+// be found whatever the timing: a loaded machine can shift when the output mixes each change.
+inline double StepHertz(std::size_t step)
+{
+    return 300.0 + 110.0 * static_cast<double>(step);
+}
+
+// The level of each step's tone: the median over the windows of about 0.05 s in which that tone
+// stands out above every other step's, so neither the ramps and clicks where steps meet nor the
+// exact timing matter. A step whose tone never stands out (a silent one) measures 0.
+inline std::vector<Levels> StepLevels(const StereoRecording& recording, std::size_t steps)
+{
+    const std::size_t window = 2048, hop = 512;
+    std::vector<std::vector<double>> lefts(steps), rights(steps);
+    std::vector<Levels> tones(steps);
+    for (std::size_t start = 0; start + window <= recording.left.size(); start += hop)
+    {
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            tones[i].left =
+                ToneAmplitude(recording.left, start, window, recording.rate, StepHertz(i));
+            tones[i].right =
+                ToneAmplitude(recording.right, start, window, recording.rate, StepHertz(i));
+        }
+        for (std::size_t i = 0; i < steps; ++i)
+        {
+            bool standsOut = tones[i].Both() > 1e-6;
+            for (std::size_t j = 0; j < steps && standsOut; ++j)
+            {
+                standsOut = j == i || tones[i].Both() > 10.0 * tones[j].Both();
+            }
+            if (standsOut)
+            {
+                lefts[i].push_back(tones[i].left);
+                rights[i].push_back(tones[i].right);
+            }
+        }
+    }
+    const auto median = [](std::vector<double> values)
+    {
+        if (values.empty())
+        {
+            return 0.0;
+        }
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    std::vector<Levels> levels;
+    for (std::size_t i = 0; i < steps; ++i)
+    {
+        levels.push_back(Levels{median(lefts[i]), median(rights[i])});
     }
     return levels;
+}
+
+// Which side is louder in each window of about 0.05 s that holds sound, with runs of the same
+// side told once: "right left" for a source that moved from right to left.
+inline std::string SidesInTurn(const StereoRecording& recording)
+{
+    const std::size_t window = 2048;
+    std::string sides, last;
+    for (std::size_t start = 0; start + window <= recording.left.size(); start += window)
+    {
+        const double from = double(start) / recording.rate;
+        const double to = double(start + window) / recording.rate;
+        const double left = Rms(recording.left, recording.rate, from, to);
+        const double right = Rms(recording.right, recording.rate, from, to);
+        const char* side = right > 3.0 * left ? "right" : left > 3.0 * right ? "left" : nullptr;
+        if (left + right < 1e-4 || !side || last == side)
+        {
+            continue;
+        }
+        sides += sides.empty() ? side : std::string(" ") + side;
+        last = side;
+    }
+    return sides;
 }
 
 inline void Sleep(double seconds)
