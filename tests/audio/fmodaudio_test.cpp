@@ -70,7 +70,7 @@ TEST(FMODAudioOperations, LogAndKeepWhatEachCaseCallsFor)
         {"a sound created twice keeps the first: Ding stays one-shot",
          [](FMODAudio& a)
          {
-             a.CreateSound("Ding", true, "Tone.wav");
+             a.CreateSound("Ding", true, "missing.wav"); // not opened, so no failed load
              a.PlaySound("Bell", "Ding", &here);
              a.SetSoundSourcePosition("Bell", &there);
          },

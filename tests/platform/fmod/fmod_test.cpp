@@ -29,6 +29,11 @@ protected:
         ASSERT_TRUE(wavecapture::WriteSine("stereo.wav", 0.5, 440.0, 2));
         ASSERT_TRUE(wavecapture::WriteSine("blip.wav", 0.05, 440.0));
         ASSERT_TRUE(wavecapture::WriteSine("empty.wav", 0.0, 440.0));
+        ASSERT_TRUE(wavecapture::WriteSine("float.wav", 0.5, 440.0, 1, 0.5,
+                                           SF_FORMAT_WAV | SF_FORMAT_FLOAT));
+        ASSERT_TRUE(wavecapture::WriteSine("six.wav", 0.5, 440.0, 6));
+        ASSERT_TRUE(wavecapture::WriteSine("tone.flac", 0.5, 440.0, 1, 0.5,
+                                           SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
         std::ofstream("corrupt.wav") << "RIFF....WAVEfmt this is not a sound";
     }
 
@@ -121,6 +126,9 @@ TEST_F(SoundLayer, EachCallAnswersItsResult)
         {"update",                    [&] { return s->update(); },                                                       FMOD_OK},
         {"createSound mono",          [&] { return s->createSound("tone.wav", FMOD_3D, nullptr, &sound); },              FMOD_OK},
         {"createSound stereo",        [&] { return s->createSound("stereo.wav", FMOD_3D, nullptr, &sound); },            FMOD_OK},
+        {"createSound float samples", [&] { return s->createSound("float.wav", FMOD_3D, nullptr, &sound); },             FMOD_OK},
+        {"createSound six channels",  [&] { return s->createSound("six.wav", FMOD_3D, nullptr, &sound); },               FMOD_OK},
+        {"createSound FLAC",          [&] { return s->createSound("tone.flac", FMOD_3D, nullptr, &sound); },             FMOD_OK},
         {"createSound missing file",  [&] { return s->createSound("missing.wav", FMOD_3D, nullptr, &sound); },           FMOD_ERR_FILE_NOTFOUND},
         {"createSound folder",        [&] { return s->createSound(".", FMOD_3D, nullptr, &sound); },                     FMOD_ERR_FORMAT},
         {"createSound corrupt file",  [&] { return s->createSound("corrupt.wav", FMOD_3D, nullptr, &sound); },           FMOD_ERR_FORMAT},

@@ -112,12 +112,12 @@ inline Levels Measure(const StereoRecording& recording, double from, double to)
 
 // A sine of the given length; with channels 2 the signal is in the left channel only.
 inline bool WriteSine(const std::string& path, double seconds, double hertz, int channels = 1,
-                      double level = 0.5)
+                      double level = 0.5, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
 {
     SF_INFO info = {};
     info.samplerate = 44100;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
     {
