@@ -5,7 +5,8 @@
 #include "engine/system.h"
 #include "platform/dxut/dxut.h"
 
-#include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,11 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p)
 class ArenaFrame : public ::testing::Test
 {
 protected:
+    // The test holds video open to the end, beyond the framework's own shutdown: closing the
+    // display unloads Mesa's driver, whose allocations kept to the end could then no longer be
+    // told apart from ours in the leak report.
+    static void SetUpTestSuite() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+
     void SetUp() override
     {
         graphics = new D3DGraphics(&system);

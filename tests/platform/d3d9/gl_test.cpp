@@ -141,7 +141,8 @@ protected:
     {
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
-        SDL_Quit();
+        // Video is not shut down: closing the display unloads Mesa's driver, whose allocations
+        // kept to the end could then no longer be told apart from ours in the leak report.
     }
 
     void SetUp() override
