@@ -40,7 +40,7 @@ public:
     }
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override
     {
-        Note(state == D3DTS_WORLD ? "SetTransform WORLD"
+        Note(state == D3DTS_WORLD  ? "SetTransform WORLD"
              : state == D3DTS_VIEW ? "SetTransform VIEW"
                                    : "SetTransform PROJECTION");
         return D3D9NullDevice::SetTransform(state, matrix);
