@@ -337,4 +337,27 @@ TEST_F(GLDevice, ResetKeepsDrawingAtTheNewSize)
     EXPECT_TRUE(Near(ReadPixel(width / 2, height / 2 - 5), {0, 0, 0}));
 }
 
+TEST_F(GLDevice, SpriteBracketsDrawingInPixelsAndPutsTheStateBack)
+{
+    ID3DXSprite* sprite = nullptr;
+    ASSERT_EQ(D3DXCreateSprite(device, &sprite), D3D_OK);
+    DrawCube(identity, Colour(1, 1, 1)); // leaves the device's matrices and lighting on GL
+    GLfloat before[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, before);
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND), D3D_OK);
+    // Pixels from the top left, blended, with no lighting or depth test in the way.
+    glColor4f(0.0f, 1.0f, 0.0f, 0.5f);
+    glRecti(4, 4, 12, 12);
+    EXPECT_EQ(sprite->End(), D3D_OK);
+    EXPECT_TRUE(Near(ReadPixel(8, 8), {0, 128, 0}));
+    EXPECT_TRUE(Near(ReadPixel(8, height - 8), {0, 0, 0}));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    GLfloat after[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    EXPECT_EQ(sprite->Release(), 0u);
+}
+
 } // namespace
