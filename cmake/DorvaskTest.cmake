@@ -25,6 +25,9 @@ function(dorvask_test name)
     endif()
     if(ARG_DISPLAY)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11 LABELS display)
+        # Left to choose its video driver, SDL on a loaded machine now and then fails to make a
+        # window under Xvfb; with X11 named it does not.
+        list(PREPEND ARG_ENVIRONMENT SDL_VIDEODRIVER=x11)
     endif()
     if(ARG_ENVIRONMENT)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
