@@ -335,6 +335,7 @@ public:
                    const Vector3* position) override
     {
         record.Add("audio PlaySound " + sourceName + " " + soundName + " " + Str(position));
+        plays.push_back({sourceName, soundName, *position});
     }
     void StopSound(const std::string& sourceName) override
     {
@@ -349,6 +350,14 @@ public:
         record.Add("audio SetSoundSourcePosition " + sourceName + " " + Str(position));
     }
     void SetVolume(float volume) override { record.Add("audio SetVolume " + Str(volume)); }
+
+    struct Play
+    {
+        std::string source;
+        std::string sound;
+        Vector3 position;
+    };
+    std::vector<Play> plays;
 
 private:
     Record& record;

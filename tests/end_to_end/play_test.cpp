@@ -1,0 +1,387 @@
+// The real game, played under the X server through real X input, watched through screenshots of
+// its window and heard through the sound library's WAV-file output; then started with no display.
+#include <gtest/gtest.h>
+
+// Xlib's macros come after the test framework.
+#include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/wave.h"
+#include "tests/end_to_end/x11window.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using x11window::Image;
+using x11window::Pixel;
+
+namespace
+{
+
+using Lines = std::vector<std::string>;
+using std::chrono::milliseconds;
+
+const Lines StartLines = {"Message: Application Started",
+                          "Message: ", "Debug:   System - State Registered InitializingState"};
+const Lines EndLines = {"Message: Application Exiting", "Message: "};
+const char* const EarlierLine = "Message: a line from an earlier run";
+
+std::string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+// A fresh folder for one run of the game, holding the two sounds and a log with one line in it.
+std::string MakeRunFolder(const std::string& name)
+{
+    const std::string folder = CurrentFolder() + "/" + name;
+    std::system(("rm -rf '" + folder + "'").c_str());
+    mkdir(folder.c_str(), 0755);
+    for (const char* sound : {"Tone.wav", "Ding.wav"})
+    {
+        std::ifstream in(std::string(DORVASK_RUN_DIR) + "/" + sound, std::ios::binary);
+        std::ofstream out(folder + "/" + sound, std::ios::binary);
+        out << in.rdbuf();
+    }
+    std::ofstream log(folder + "/Log.txt");
+    log << EarlierLine << "\n";
+    return folder;
+}
+
+Lines ReadLines(const std::string& path)
+{
+    Lines lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int Count(const Lines& lines, const std::string& line)
+{
+    int count = 0;
+    for (const std::string& each : lines)
+    {
+        count += each == line ? 1 : 0;
+    }
+    return count;
+}
+
+Lines StartingWith(const Lines& lines, const std::string& prefix)
+{
+    Lines kept;
+    for (const std::string& line : lines)
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+        {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+int Xdo(const std::string& arguments)
+{
+    return std::system(("xdotool " + arguments).c_str());
+}
+
+void Pause(int ms)
+{
+    std::this_thread::sleep_for(milliseconds(ms));
+}
+
+// The scene's colours under its one light straight down and the ambient light. The normals of
+// the scaled meshes are not renormalised, so the floor (scaled 5 in height) gets a fifth of the
+// light on top of its ambient share, the unlit wall faces show their ambient yellow, and the
+// box and the ball are dark on their sides and bright on top.
+bool IsFloor(const Pixel& p)
+{
+    return p.g > 50 && p.r < 30 && p.b < 30;
+}
+bool IsWall(const Pixel& p)
+{
+    return p.r > 60 && p.g > 60 && std::abs(p.r - p.g) < 20 && p.b < 30;
+}
+bool IsRed(const Pixel& p)
+{
+    return p.r > 60 && p.g < 30 && p.b < 30;
+}
+bool IsPurple(const Pixel& p)
+{
+    return p.r > 60 && p.b > 60 && p.g < 30 && std::abs(p.r - p.b) < 40;
+}
+
+template <typename Test> int CountPixels(const Image& image, Test test)
+{
+    int count = 0;
+    for (const Pixel& p : image.pixels)
+    {
+        count += test(p) ? 1 : 0;
+    }
+    return count;
+}
+
+// The mean column of the pixels that pass, or -1 when none does.
+template <typename Test> double MeanColumn(const Image& image, Test test)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = 0; y < image.height; ++y)
+    {
+        for (int x = 0; x < image.width; ++x)
+        {
+            if (test(image.At(x, y)))
+            {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : -1.0;
+}
+
+// The first floor row of a column under the far wall, or -1 when the column does not show the
+// wall over the floor.
+int HorizonRow(const Image& image, int x)
+{
+    for (int y = 1; y < image.height; ++y)
+    {
+        if (IsFloor(image.At(x, y)))
+        {
+            return IsWall(image.At(x, y - 1)) ? y : -1;
+        }
+    }
+    return -1;
+}
+
+// The first picture that shows the arena from the running state's starting eye, or the last
+// one taken when the time is up.
+Image WaitForArena(x11window::Display& display, Window window, milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    Image image;
+    do
+    {
+        image = display.Capture(window);
+        if (image.width == 800 && image.height == 600 && IsWall(image.At(400, 150)) &&
+            std::abs(HorizonRow(image, 400) - 316) <= 3)
+        {
+            break;
+        }
+        Pause(50);
+    } while (std::chrono::steady_clock::now() < end);
+    return image;
+}
+
+// Kept next to the run for a look when something fails.
+void Save(const Image& image, const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image.width << " " << image.height << "\n255\n";
+    for (const Pixel& p : image.pixels)
+    {
+        out << static_cast<char>(p.r) << static_cast<char>(p.g) << static_cast<char>(p.b);
+    }
+}
+
+// Times in seconds at which the frequency rises clear of the quiet, in windows of 20 ms.
+std::vector<double> Onsets(const wave::Recording& recording, double hertz, double threshold)
+{
+    std::vector<double> onsets;
+    double quietSince = 0.0;
+    bool sounding = false;
+    for (double t = 0.0; t + 0.02 <= recording.Seconds(); t += 0.01)
+    {
+        const double amplitude = recording.Amplitude(hertz, t, t + 0.02);
+        if (amplitude > threshold)
+        {
+            if (!sounding && t - quietSince > 0.3)
+            {
+                onsets.push_back(t);
+            }
+            sounding = true;
+        }
+        else if (amplitude < threshold / 2.0)
+        {
+            if (sounding)
+            {
+                quietSince = t;
+            }
+            sounding = false;
+        }
+    }
+    return onsets;
+}
+
+TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
+{
+    x11window::Display display;
+    ASSERT_TRUE(display.IsOpen()) << "no X display";
+
+    const std::string folder = MakeRunFolder("play");
+    const std::string config = folder + "/alsoft.conf";
+    {
+        std::ofstream out(config);
+        out << "drivers = wave\n[wave]\nfile = " << folder << "/output.wav\n";
+    }
+    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"});
+    ASSERT_TRUE(game.Started());
+
+    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const auto shown = std::chrono::steady_clock::now();
+    const std::string id = std::to_string(window);
+    EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
+
+    // The arena from the start: the far wall over the floor, the horizon just under the middle.
+    const Image arena = WaitForArena(display, window, milliseconds(10000));
+    Save(arena, folder + "/arena.ppm");
+    ASSERT_EQ(arena.width, 800);
+    ASSERT_EQ(arena.height, 600);
+    const int columns[] = {250, 400, 550, 650};
+    int startHorizon[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const int x = columns[i];
+        startHorizon[i] = HorizonRow(arena, x);
+        EXPECT_TRUE(IsWall(arena.At(x, 150))) << "no wall at (" << x << ", 150)";
+        EXPECT_TRUE(IsFloor(arena.At(x, 500))) << "no floor at (" << x << ", 500)";
+        EXPECT_NEAR(startHorizon[i], 316, 3) << "horizon in column " << x;
+    }
+    EXPECT_EQ(CountPixels(arena, IsPurple), 0);
+
+    // Holding "W" flies towards the far wall, so its foot sinks on the screen.
+    EXPECT_EQ(Xdo("keydown w"), 0);
+    Pause(4000);
+    EXPECT_EQ(Xdo("keyup w"), 0);
+    Pause(300);
+    const Image flown = display.Capture(window);
+    Save(flown, folder + "/flown.ppm");
+    for (int i = 0; i < 4; ++i)
+    {
+        const int row = HorizonRow(flown, columns[i]);
+        EXPECT_GE(row, startHorizon[i] + 3) << "horizon in column " << columns[i] << " went from "
+                                            << startHorizon[i] << " to " << row;
+    }
+    // The box has come down off to the right, out of view.
+    EXPECT_LT(CountPixels(flown, IsRed), 50);
+
+    // Moving the mouse right turns the view right, towards the box.
+    for (int step = 0; step < 8; ++step)
+    {
+        EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
+        Pause(40);
+    }
+    Pause(300);
+    const Image turned = display.Capture(window);
+    Save(turned, folder + "/turned.ppm");
+    const int red = CountPixels(turned, IsRed);
+    const double redColumn = MeanColumn(turned, IsRed);
+    EXPECT_GT(red, 500) << "the box is not in view after turning right";
+    EXPECT_GT(redColumn, 250.0);
+    EXPECT_LT(redColumn, 750.0);
+    EXPECT_EQ(CountPixels(turned, IsPurple), 0);
+
+    // A click fires the purple ball from the eye; it shows while it flies off. The button is
+    // held as a hand holds it, long enough for a frame's poll to see it down.
+    EXPECT_EQ(Xdo("mousedown 1"), 0);
+    Pause(100);
+    EXPECT_EQ(Xdo("mouseup 1"), 0);
+    int mostPurple = 0;
+    Image ball;
+    for (int shot = 0; shot < 20; ++shot)
+    {
+        const Image image = display.Capture(window);
+        const int purple = CountPixels(image, IsPurple);
+        if (purple > mostPurple)
+        {
+            mostPurple = purple;
+            ball = image;
+        }
+        Pause(30);
+    }
+    if (mostPurple > 0)
+    {
+        Save(ball, folder + "/ball.ppm");
+    }
+    EXPECT_GT(mostPurple, 100) << "no purple ball seen after the click";
+    // Fired along the view, it flies away from the middle of the picture.
+    EXPECT_NEAR(MeanColumn(ball, IsPurple), 400.0, 40.0);
+    const double playedFor =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+
+    // Closed as a window manager closes it.
+    display.SendDeleteWindow(window);
+    const int code = game.Wait(milliseconds(20000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    EXPECT_FALSE(display.Exists(window));
+
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[0], EarlierLine);
+    EXPECT_EQ(Lines(log.begin() + 1, log.begin() + 4), StartLines);
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+    EXPECT_EQ(StartingWith(log, "Debug:"),
+              (Lines{"Debug:   System - State Registered InitializingState",
+                     "Debug:   System - State Registered LoadingState",
+                     "Debug:   System - State Registered RunningState",
+                     "Debug:   System - State Registered UnloadingState"}));
+    // The first shot found no ball to remove; the sounds loaded and played.
+    EXPECT_EQ(Count(log, "Warning: D3DGraphics - DestroyObject - Object doesn't exist"), 1);
+    EXPECT_EQ(Count(log, "Warning: ODEPhysics - DestroyBody - Body doesn't exist"), 1);
+    EXPECT_EQ(StartingWith(log, "!!Error: FMODAudio"), Lines{});
+
+    // The tone follows the box all along; the ding sounds once, as the box first comes down
+    // about 4.1 s into the running state.
+    const wave::Recording sound = wave::Read(folder + "/output.wav");
+    ASSERT_GT(sound.rate, 0) << "no sound written";
+    EXPECT_GT(sound.Seconds(), playedFor - 1.0);
+    int toneWindows = 0;
+    int heard = 0;
+    for (double t = 1.0; t + 0.1 <= sound.Seconds() - 0.5; t += 0.1)
+    {
+        ++toneWindows;
+        heard += sound.Amplitude(220.0, t, t + 0.1) > 0.002 ? 1 : 0;
+    }
+    EXPECT_GE(heard, toneWindows * 9 / 10) << "tone heard in " << heard << " of " << toneWindows;
+    const std::vector<double> dings = Onsets(sound, 2428.8, 0.004);
+    ASSERT_EQ(dings.size(), 1u) << "dings heard: " << dings.size();
+    EXPECT_NEAR(dings[0], 4.2, 0.5) << "the ding sounded at " << dings[0] << " s";
+}
+
+TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
+{
+    const std::string folder = MakeRunFolder("nodisplay");
+    const auto start = std::chrono::steady_clock::now();
+    // No X server to reach, and none of the display-less video drivers to fall back on.
+    gameprocess::Game game(DORVASK_PROGRAM, folder,
+                           {{"ALSOFT_DRIVERS", "null"}, {"SDL_VIDEODRIVER", "x11"}},
+                           {"DISPLAY", "WAYLAND_DISPLAY"});
+    ASSERT_TRUE(game.Started());
+    const int code = game.Wait(milliseconds(20000));
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(code, 0) << "signal " << game.signal;
+    EXPECT_LT(took, 5.0);
+
+    // A failing service may log between the second line and the registration.
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[0], EarlierLine);
+    EXPECT_EQ(Lines(log.begin() + 1, log.begin() + 3),
+              Lines(StartLines.begin(), StartLines.begin() + 2));
+    EXPECT_EQ(StartingWith(log, "Debug:"), Lines{StartLines[2]});
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+}
+
+} // namespace
