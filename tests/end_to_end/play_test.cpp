@@ -223,6 +223,19 @@ std::vector<double> Onsets(const wave::Recording& recording, double hertz, doubl
     return onsets;
 }
 
+// The sound goes to a WAV file; see the build file for the library kept loaded.
+std::vector<std::pair<std::string, std::string>> GameEnvironment(const std::string& soundConfig)
+{
+    std::vector<std::pair<std::string, std::string>> environment = {{"ALSOFT_CONF", soundConfig}};
+#ifdef DORVASK_KEEP_LOADED
+    const char* options = std::getenv("ASAN_OPTIONS");
+    environment.push_back({"LD_PRELOAD", DORVASK_KEEP_LOADED});
+    environment.push_back({"ASAN_OPTIONS", std::string(options != nullptr ? options : "") +
+                                               ":verify_asan_link_order=0"});
+#endif
+    return environment;
+}
+
 TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 {
     x11window::Display display;
@@ -234,7 +247,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         std::ofstream out(config);
         out << "drivers = wave\n[wave]\nfile = " << folder << "/output.wav\n";
     }
-    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"});
+    gameprocess::Game game(DORVASK_PROGRAM, folder, GameEnvironment(config), {"ALSOFT_DRIVERS"});
     ASSERT_TRUE(game.Started());
 
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
@@ -276,20 +289,33 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // The box has come down off to the right, out of view.
     EXPECT_LT(CountPixels(flown, IsRed), 50);
 
-    // Moving the mouse right turns the view right, towards the box.
-    for (int step = 0; step < 8; ++step)
+    // Moving the mouse right turns the view right: the box comes into view from the right and
+    // then slides left across the picture. 50 counts turn by 0.1 rad, about 70 pixels here.
+    Image turned;
+    int steps = 0;
+    for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-        Pause(40);
+        Pause(80);
+        turned = display.Capture(window);
+        if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
+        {
+            break;
+        }
     }
-    Pause(300);
-    const Image turned = display.Capture(window);
     Save(turned, folder + "/turned.ppm");
-    const int red = CountPixels(turned, IsRed);
-    const double redColumn = MeanColumn(turned, IsRed);
-    EXPECT_GT(red, 500) << "the box is not in view after turning right";
-    EXPECT_GT(redColumn, 250.0);
-    EXPECT_LT(redColumn, 750.0);
+    ASSERT_LT(steps, 16) << "the box did not come into view while turning right";
+    EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
+    const double cameInAt = MeanColumn(turned, IsRed);
+    EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
+    Pause(80);
+    EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
+    Pause(300);
+    turned = display.Capture(window);
+    const double movedTo = MeanColumn(turned, IsRed);
+    EXPECT_LT(movedTo, cameInAt - 60.0)
+        << "turning further right moved the box from column " << cameInAt << " to " << movedTo;
+    EXPECT_GT(movedTo, 150.0);
     EXPECT_EQ(CountPixels(turned, IsPurple), 0);
 
     // A click fires the purple ball from the eye; it shows while it flies off. The button is
