@@ -223,19 +223,6 @@ std::vector<double> Onsets(const wave::Recording& recording, double hertz, doubl
     return onsets;
 }
 
-// The sound goes to a WAV file; see the build file for the library kept loaded.
-std::vector<std::pair<std::string, std::string>> GameEnvironment(const std::string& soundConfig)
-{
-    std::vector<std::pair<std::string, std::string>> environment = {{"ALSOFT_CONF", soundConfig}};
-#ifdef DORVASK_KEEP_LOADED
-    const char* options = std::getenv("ASAN_OPTIONS");
-    environment.push_back({"LD_PRELOAD", DORVASK_KEEP_LOADED});
-    environment.push_back({"ASAN_OPTIONS", std::string(options != nullptr ? options : "") +
-                                               ":verify_asan_link_order=0"});
-#endif
-    return environment;
-}
-
 TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 {
     x11window::Display display;
@@ -247,7 +234,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         std::ofstream out(config);
         out << "drivers = wave\n[wave]\nfile = " << folder << "/output.wav\n";
     }
-    gameprocess::Game game(DORVASK_PROGRAM, folder, GameEnvironment(config), {"ALSOFT_DRIVERS"});
+    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"});
     ASSERT_TRUE(game.Started());
 
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
