@@ -7,14 +7,14 @@
 namespace
 {
 
-struct MaterialSpec
+struct SceneMaterial
 {
     const char* name;
     Veltrane::Vector3 colour;
 };
 
 // Blue, green and cyan are made although nothing is drawn with them; purple waits for the ball.
-const MaterialSpec Materials[] = {
+const SceneMaterial Materials[] = {
     {"blue", {0.0f, 0.0f, 1.0f}},   {"red", {1.0f, 0.0f, 0.0f}},
     {"green", {0.0f, 1.0f, 0.0f}},  {"dark_green", {0.0f, 0.5f, 0.0f}},
     {"yellow", {1.0f, 1.0f, 0.0f}}, {"cyan", {0.0f, 1.0f, 1.0f}},
@@ -52,7 +52,7 @@ void LoadingState::Update(float)
 
     // The services copy what they keep, so one record of each kind serves every call.
     Vector3 colour;
-    for (const MaterialSpec& material : Materials)
+    for (const SceneMaterial& material : Materials)
     {
         colour = material.colour;
         GetSystem()->GetGraphics()->CreateMaterial(material.name, &colour);

@@ -20,12 +20,18 @@ namespace gameprocess
 class Game
 {
 public:
-    // Starts program in folder; set names variables to set, unset those to remove. Its standard
-    // output and error go to "stdout.txt" and "stderr.txt" there.
+    // Starts program in folder with the arguments; set names variables to set, unset those to
+    // remove. Its standard output and error go to "stdout.txt" and "stderr.txt" there.
     Game(const std::string& program, const std::string& folder,
          const std::vector<std::pair<std::string, std::string>>& set,
-         const std::vector<std::string>& unset)
+         const std::vector<std::string>& unset, const std::vector<std::string>& arguments = {})
     {
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+        {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0)
         {
@@ -45,7 +51,7 @@ public:
             const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
     }

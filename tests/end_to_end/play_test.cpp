@@ -67,16 +67,6 @@ Lines ReadLines(const std::string& path)
     return lines;
 }
 
-int Count(const Lines& lines, const std::string& line)
-{
-    int count = 0;
-    for (const std::string& each : lines)
-    {
-        count += each == line ? 1 : 0;
-    }
-    return count;
-}
-
 Lines StartingWith(const Lines& lines, const std::string& prefix)
 {
     Lines kept;
@@ -234,7 +224,9 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         std::ofstream out(config);
         out << "drivers = wave\n[wave]\nfile = " << folder << "/output.wav\n";
     }
-    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"});
+    // The command line is not read: these change nothing.
+    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"},
+                           {"-fullscreen", "Log.txt", "an argument"});
     ASSERT_TRUE(game.Started());
 
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
@@ -344,15 +336,40 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_EQ(log[0], EarlierLine);
     EXPECT_EQ(Lines(log.begin() + 1, log.begin() + 4), StartLines);
     EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
-    EXPECT_EQ(StartingWith(log, "Debug:"),
-              (Lines{"Debug:   System - State Registered InitializingState",
-                     "Debug:   System - State Registered LoadingState",
-                     "Debug:   System - State Registered RunningState",
-                     "Debug:   System - State Registered UnloadingState"}));
-    // The first shot found no ball to remove; the sounds loaded and played.
-    EXPECT_EQ(Count(log, "Warning: D3DGraphics - DestroyObject - Object doesn't exist"), 1);
-    EXPECT_EQ(Count(log, "Warning: ODEPhysics - DestroyBody - Body doesn't exist"), 1);
-    EXPECT_EQ(StartingWith(log, "!!Error: FMODAudio"), Lines{});
+
+    // Each frame before the first shot asks in vain for the ball; polls before the window had
+    // the focus find the devices not acquired. Beyond those, the run logs only the state
+    // registrations and the first shot's two warnings: the sounds loaded and played.
+    const std::string noBallPosition = "Warning: ODEPhysics - GetBodyPosition - Body doesn't exist";
+    const std::string noBallOrientation =
+        "Warning: ODEPhysics - GetBodyOrientation - Body doesn't exist";
+    const std::string notAcquired = "!!Error: DIInput - Input polled but not ready and/or aquired";
+    Lines rest;
+    int framesWithoutBall = 0;
+    bool afterShot = false;
+    int askedAfterShot = 0;
+    for (const std::string& line : log)
+    {
+        if (line == noBallPosition || line == noBallOrientation)
+        {
+            framesWithoutBall += line == noBallPosition ? 1 : 0;
+            askedAfterShot += afterShot ? 1 : 0;
+        }
+        else if (line != notAcquired)
+        {
+            rest.push_back(line);
+            afterShot = afterShot || line.find("DestroyObject") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(rest, (Lines{EarlierLine, StartLines[0], StartLines[1], StartLines[2],
+                           "Debug:   System - State Registered LoadingState",
+                           "Debug:   System - State Registered RunningState",
+                           "Debug:   System - State Registered UnloadingState",
+                           "Warning: D3DGraphics - DestroyObject - Object doesn't exist",
+                           "Warning: ODEPhysics - DestroyBody - Body doesn't exist", EndLines[0],
+                           EndLines[1]}));
+    EXPECT_GT(framesWithoutBall, 100);
+    EXPECT_EQ(askedAfterShot, 0);
 
     // The tone follows the box all along; the ding sounds once, as the box first comes down
     // about 4.1 s into the running state.
