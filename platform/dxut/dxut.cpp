@@ -63,18 +63,18 @@ struct Framework
 
 Framework g;
 
-void Trace(const char* what, HRESULT hr)
+// The framework's own failures go to the trace, never to a message box.
+void Trace(DWORD line, const std::string& what, HRESULT hr)
 {
-    std::string text = what;
-    const char* error = SDL_GetError();
-    if (error != nullptr && error[0] != '\0')
-    {
-        text += ": ";
-        text += error;
-        SDL_ClearError();
-    }
-    std::wstring wide(text.begin(), text.end());
-    DXUTTrace(__FILE__, __LINE__, hr, wide.c_str(), false);
+    std::wstring wide(what.begin(), what.end());
+    DXUTTrace(__FILE__, line, hr, wide.c_str(), false);
+}
+
+// A failed SDL call, with SDL's reason.
+void TraceSdl(DWORD line, const char* what)
+{
+    Trace(line, std::string(what) + ": " + SDL_GetError(), E_FAIL);
+    SDL_ClearError();
 }
 
 // Keeps the first failure's code: later failures are consequences of it.
@@ -177,7 +177,7 @@ void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
     }
     if (!fullScreen && SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     {
-        Trace("DXUT: full screen refused", E_FAIL);
+        TraceSdl(__LINE__, "DXUT: full screen refused");
     }
     if (!g.showCursorWhenFullScreen)
     {
@@ -211,7 +211,7 @@ void EndDevice()
         g.device = nullptr;
         if (device->Release() != 0)
         {
-            Trace("DXUT: the device is still referenced after its release", E_FAIL);
+            Trace(__LINE__, "DXUT: the device is still referenced after its release", E_FAIL);
             Fail(DXUTERR_NONZEROREFCOUNT);
         }
     }
@@ -226,7 +226,7 @@ HRESULT ResetDeviceObjects()
         HRESULT hr = g.deviceReset(g.device, &backBuffer, g.deviceResetContext);
         if (FAILED(hr))
         {
-            Trace("DXUT: the device-reset callback failed", hr);
+            Trace(__LINE__, "DXUT: the device-reset callback failed", hr);
             Fail(DXUTERR_RESETTINGDEVICEOBJECTS);
             // A failed reset may have made part of its objects: lost releases them.
             g.deviceObjectsReset = true;
@@ -250,7 +250,7 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
                                  g.settings.BehaviorFlags, &g.settings.pp, &device);
     if (FAILED(hr) || device == nullptr)
     {
-        Trace("DXUT: CreateDevice failed", FAILED(hr) ? hr : E_FAIL);
+        Trace(__LINE__, "DXUT: CreateDevice failed", FAILED(hr) ? hr : E_FAIL);
         Fail(DXUTERR_CREATINGDEVICE);
         return FAILED(hr) ? hr : E_FAIL;
     }
@@ -264,7 +264,7 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
         g.deviceObjectsCreated = true;
         if (FAILED(hr))
         {
-            Trace("DXUT: the device-created callback failed", hr);
+            Trace(__LINE__, "DXUT: the device-created callback failed", hr);
             Fail(DXUTERR_CREATINGDEVICEOBJECTS);
             EndDevice();
             return hr;
@@ -305,7 +305,7 @@ HRESULT ResetDevice(const DXUTDeviceSettings& settings)
     HRESULT hr = g.device->Reset(&wanted.pp);
     if (FAILED(hr))
     {
-        Trace("DXUT: the device's Reset failed; re-creating it", hr);
+        Trace(__LINE__, "DXUT: the device's Reset failed; re-creating it", hr);
         EndDevice();
         hr = CreateDeviceFromSettings(wanted);
         if (FAILED(hr) && g.exitCode == DXUTERR_CREATINGDEVICE)
@@ -599,6 +599,7 @@ void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContex
 HRESULT DXUTInit(bool, bool, bool, bool handleAltEnter)
 {
     g.handleAltEnter = handleAltEnter;
+    g.exitCode = 0;
     if (!g.exitHandlerSet)
     {
         g.exitHandlerSet = true;
@@ -629,7 +630,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        Trace("DXUT: no display for the window", E_FAIL);
+        TraceSdl(__LINE__, "DXUT: no display for the window");
         Fail(1);
         return E_FAIL;
     }
@@ -649,7 +650,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (g.window == nullptr)
     {
-        Trace("DXUT: the window could not be made", E_FAIL);
+        TraceSdl(__LINE__, "DXUT: the window could not be made");
         Fail(1);
         return E_FAIL;
     }
@@ -679,7 +680,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         g.context = SDL_GL_CreateContext(g.window);
         if (g.context == nullptr)
         {
-            Trace("DXUT: no GL context", E_FAIL);
+            TraceSdl(__LINE__, "DXUT: no GL context");
             Fail(DXUTERR_NODIRECT3D);
             return E_FAIL;
         }
@@ -690,7 +691,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         g.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         if (g.direct3D == nullptr)
         {
-            Trace("DXUT: no Direct3D", E_FAIL);
+            Trace(__LINE__, "DXUT: no Direct3D", E_FAIL);
             Fail(DXUTERR_NODIRECT3D);
             return E_FAIL;
         }
@@ -706,7 +707,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     D3DCAPS9 caps = {};
     if (FAILED(g.direct3D->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps)))
     {
-        Trace("DXUT: no device on the adapter", E_FAIL);
+        Trace(__LINE__, "DXUT: no device on the adapter", E_FAIL);
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }
@@ -725,7 +726,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     }
     if (chosen == D3DFMT_UNKNOWN)
     {
-        Trace("DXUT: no acceptable back-buffer format", E_FAIL);
+        Trace(__LINE__, "DXUT: no acceptable back-buffer format", E_FAIL);
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }
@@ -746,7 +747,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
     if (modifyDeviceSettings != nullptr && !modifyDeviceSettings(&settings, &caps, userContext))
     {
-        Trace("DXUT: the program turned the device settings down", E_FAIL);
+        Trace(__LINE__, "DXUT: the program turned the device settings down", E_FAIL);
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }
@@ -910,7 +911,10 @@ void DXUTShutdown()
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         g.videoStarted = false;
     }
+    // The exit code outlives the shutdown: releasing the device may have set it.
     bool exitHandlerSet = g.exitHandlerSet;
+    int exitCode = g.exitCode;
     g = Framework();
     g.exitHandlerSet = exitHandlerSet;
+    g.exitCode = exitCode;
 }

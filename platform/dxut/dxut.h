@@ -72,7 +72,7 @@ void DXUTSetCallbackFrameRender(LPDXUTCALLBACKFRAMERENDER callback, void* userCo
 void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContext = nullptr);
 
 // Nothing on this platform reads a command line, shows a message box or has default hot keys;
-// handleAltEnter lets Alt+Enter switch between windowed and full screen.
+// handleAltEnter lets Alt+Enter switch between windowed and full screen. Clears the exit code.
 HRESULT DXUTInit(bool parseCommandLine, bool handleDefaultHotkeys, bool showMsgBoxOnError,
                  bool handleAltEnter);
 // How the cursor behaves in full screen: shown, and held inside the window.
@@ -111,8 +111,8 @@ HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings);
 // Asks the window to close, as the window manager's close button does; the loop then returns.
 void DXUTCloseWindow();
 // Ends the device (lost, destroyed), then releases the device, Direct3D, the context and the
-// window, and forgets every callback and setting. Runs by itself at process end; tests call it
-// between cases.
+// window, and forgets every callback and setting but the exit code (which DXUTInit clears). Runs by
+// itself at process end; tests call it between cases.
 void DXUTShutdown();
 
 // Draws lines of text with a font onto the current frame: white at (0, 0) until told otherwise,

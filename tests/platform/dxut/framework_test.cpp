@@ -1,0 +1,770 @@
+// The window framework on a real X server and GL device: window, device creation and its
+// failures, the frame loop and its clock, window messages from real focus, minimise, keys and
+// resizes, device resets and re-creations, shutdown, and text drawn into a frame.
+#include "platform/dxut/dxut.h"
+#include "tests/platform/dxut/xwindow.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// What the callbacks saw, in order: "acceptable 22", "modify 22 800x600 windowed", "created
+// 800x600", "reset 800x600", "lost", "destroyed", "move" (or "move0" for an elapsed time of 0),
+// "render", "msg WM_ACTIVATE 0x10000", "step 2", ...
+std::vector<std::string> events;
+std::vector<float> elapsedTimes;
+std::vector<double> times;
+// Whether the last WM_ACTIVATE told the program it is active.
+bool active;
+
+struct Options
+{
+    std::vector<D3DFORMAT> rejected;
+    std::function<void(DXUTDeviceSettings*)> modify;
+    bool modifyAnswer = true;
+    HRESULT createdResult = S_OK;
+    HRESULT resetResult = S_OK;
+    bool vetoClose = false;
+    std::function<void(IDirect3DDevice9*)> render;
+};
+Options options;
+
+// A script for the frame loop: each step's action runs once, at a frame move; the next step
+// begins once done() answers true. A step that takes more than three seconds fails the test.
+struct Step
+{
+    std::function<void()> action;
+    std::function<bool()> done;
+};
+std::vector<Step> steps;
+size_t stepIndex;
+bool stepStarted;
+double stepStart;
+size_t stepFirstEvent;
+bool closing;
+
+double Seconds()
+{
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+std::string Hex(std::uintptr_t value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "0x%lx", static_cast<unsigned long>(value));
+    return text;
+}
+
+std::string Size(UINT width, UINT height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+// True when the event was recorded since the current step began.
+bool SeenInStep(const std::string& event)
+{
+    return std::find(events.begin() + static_cast<long>(stepFirstEvent), events.end(), event) !=
+           events.end();
+}
+
+void Close()
+{
+    if (!closing)
+    {
+        closing = true;
+        DXUTCloseWindow();
+    }
+}
+
+void RunSteps()
+{
+    if (closing)
+    {
+        return;
+    }
+    if (stepIndex >= steps.size())
+    {
+        Close();
+        return;
+    }
+    Step& step = steps[stepIndex];
+    if (!stepStarted)
+    {
+        stepStarted = true;
+        stepStart = Seconds();
+        events.push_back("step " + std::to_string(stepIndex + 1));
+        stepFirstEvent = events.size();
+        if (step.action)
+        {
+            step.action();
+        }
+    }
+    if (!step.done || step.done())
+    {
+        ++stepIndex;
+        stepStarted = false;
+        return;
+    }
+    if (Seconds() - stepStart > 3.0)
+    {
+        ADD_FAILURE() << "step " << stepIndex + 1 << " did not finish";
+        Close();
+    }
+}
+
+bool CALLBACK Acceptable(D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                         bool windowed, void*)
+{
+    events.push_back("acceptable " + std::to_string(backBufferFormat));
+    EXPECT_EQ(caps->AdapterOrdinal, static_cast<UINT>(D3DADAPTER_DEFAULT));
+    EXPECT_EQ(caps->DeviceType, D3DDEVTYPE_HAL);
+    EXPECT_EQ(adapterFormat, D3DFMT_X8R8G8B8);
+    EXPECT_TRUE(windowed);
+    return std::find(options.rejected.begin(), options.rejected.end(), backBufferFormat) ==
+           options.rejected.end();
+}
+
+bool CALLBACK Modify(DXUTDeviceSettings* settings, const D3DCAPS9*, void*)
+{
+    events.push_back("modify " + std::to_string(settings->pp.BackBufferFormat) + " " +
+                     Size(settings->pp.BackBufferWidth, settings->pp.BackBufferHeight) +
+                     (settings->pp.Windowed ? " windowed" : " full screen"));
+    if (options.modify)
+    {
+        options.modify(settings);
+    }
+    return options.modifyAnswer;
+}
+
+HRESULT CALLBACK Created(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer, void*)
+{
+    EXPECT_NE(device, nullptr);
+    events.push_back("created " + Size(backBuffer->Width, backBuffer->Height));
+    return options.createdResult;
+}
+
+HRESULT CALLBACK Reset(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer, void*)
+{
+    EXPECT_EQ(device, DXUTGetD3D9Device());
+    events.push_back("reset " + Size(backBuffer->Width, backBuffer->Height));
+    return options.resetResult;
+}
+
+void CALLBACK Lost(void*)
+{
+    events.push_back("lost");
+}
+
+void CALLBACK Destroyed(void*)
+{
+    events.push_back("destroyed");
+}
+
+void CALLBACK FrameMove(IDirect3DDevice9* device, double time, float elapsedTime, void*)
+{
+    EXPECT_EQ(device, DXUTGetD3D9Device());
+    events.push_back(elapsedTime == 0.0f ? "move0" : "move");
+    elapsedTimes.push_back(elapsedTime);
+    times.push_back(time);
+    RunSteps();
+}
+
+void CALLBACK FrameRender(IDirect3DDevice9* device, double, float, void*)
+{
+    events.push_back("render");
+    if (options.render)
+    {
+        options.render(device);
+    }
+}
+
+LRESULT CALLBACK MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM, bool* noFurther, void*)
+{
+    EXPECT_EQ(window, DXUTGetHWND());
+    const char* name = message == WM_ACTIVATE     ? "WM_ACTIVATE"
+                       : message == WM_SIZE       ? "WM_SIZE"
+                       : message == WM_CLOSE      ? "WM_CLOSE"
+                       : message == WM_PAINT      ? "WM_PAINT"
+                       : message == WM_SYSKEYDOWN ? "WM_SYSKEYDOWN"
+                                                  : "other";
+    events.push_back(std::string("msg ") + name + " " + Hex(wParam));
+    if (message == WM_ACTIVATE)
+    {
+        active = LOWORD(wParam) != WA_INACTIVE;
+    }
+    if (message == WM_CLOSE && options.vetoClose)
+    {
+        *noFurther = true;
+    }
+    return 0;
+}
+
+// The life-cycle events only, without frames, messages and steps.
+std::vector<std::string> LifeCycle()
+{
+    std::vector<std::string> kept;
+    for (const std::string& event : events)
+    {
+        if (event.rfind("move", 0) != 0 && event != "render" && event.rfind("msg", 0) != 0 &&
+            event.rfind("step", 0) != 0)
+        {
+            kept.push_back(event);
+        }
+    }
+    return kept;
+}
+
+std::vector<std::string> From(const std::string& first)
+{
+    return std::vector<std::string>(std::find(events.begin(), events.end(), first), events.end());
+}
+
+// Each case starts from a framework that has never run and leaves it shut down.
+class Framework : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        events.clear();
+        elapsedTimes.clear();
+        times.clear();
+        options = Options();
+        steps.clear();
+        stepIndex = 0;
+        stepStarted = false;
+        stepFirstEvent = 0;
+        closing = false;
+        active = false;
+        ASSERT_TRUE(client.Connected()) << "these tests need an X server";
+    }
+
+    void TearDown() override { DXUTShutdown(); }
+
+    // The start-up of the game: callbacks, init, window, windowed 800 by 600 device.
+    HRESULT Start(bool handleAltEnter = true)
+    {
+        DXUTSetCallbackDeviceCreated(Created);
+        DXUTSetCallbackDeviceReset(Reset);
+        DXUTSetCallbackDeviceLost(Lost);
+        DXUTSetCallbackDeviceDestroyed(Destroyed);
+        DXUTSetCallbackMsgProc(MsgProc);
+        DXUTSetCallbackFrameRender(FrameRender);
+        DXUTSetCallbackFrameMove(FrameMove);
+        DXUTInit(false, false, false, handleAltEnter);
+        DXUTSetCursorSettings(true, true);
+        HRESULT hr =
+            DXUTCreateWindow(L"Dorvask", nullptr, nullptr, nullptr, CW_USEDEFAULT, CW_USEDEFAULT);
+        if (FAILED(hr))
+        {
+            return hr;
+        }
+        return DXUTCreateDevice(D3DADAPTER_DEFAULT, true, 800, 600, Acceptable, Modify, nullptr);
+    }
+
+    Window XWindow() { return xwindow::Of(DXUTGetHWND()); }
+
+    // One connection for the whole program: an X server with no client left resets itself, and
+    // refuses the next case's connections while it does.
+    static xwindow::Client& SharedClient()
+    {
+        static xwindow::Client shared;
+        return shared;
+    }
+
+    xwindow::Client& client = SharedClient();
+};
+
+TEST_F(Framework, CreatesTheWindowAndTheDeviceThroughTheCallbacks)
+{
+    options.rejected = {D3DFMT_X8R8G8B8};
+    ASSERT_EQ(Start(), S_OK);
+
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"acceptable 22", "acceptable 21",
+                                                     "modify 21 800x600 windowed",
+                                                     "created 800x600", "reset 800x600"}));
+    ASSERT_NE(XWindow(), 0u);
+    int width = 0;
+    int height = 0;
+    client.ClientSize(XWindow(), &width, &height);
+    EXPECT_EQ(client.Title(XWindow()), "Dorvask");
+    EXPECT_EQ(Size(width, height), "800x600");
+    EXPECT_TRUE(client.Viewable(XWindow()));
+    EXPECT_EQ(DXUTGetHINSTANCE(), GetModuleHandleW(nullptr));
+    EXPECT_NE(DXUTGetD3DObject(), nullptr);
+    DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+    EXPECT_EQ(settings.pp.BackBufferFormat, D3DFMT_A8R8G8B8);
+    EXPECT_TRUE(settings.pp.Windowed);
+    EXPECT_EQ(settings.pp.hDeviceWindow, DXUTGetHWND());
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, SettingsChangedByTheProgramMakeTheDevice)
+{
+    options.modify = [](DXUTDeviceSettings* settings)
+    {
+        settings->pp.BackBufferWidth = 640;
+        settings->pp.BackBufferHeight = 400;
+    };
+    ASSERT_EQ(Start(), S_OK);
+
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"acceptable 22", "modify 22 800x600 windowed",
+                                                     "created 640x400", "reset 640x400"}));
+    int width = 0;
+    int height = 0;
+    client.ClientSize(XWindow(), &width, &height);
+    EXPECT_EQ(Size(width, height), "640x400");
+}
+
+TEST_F(Framework, AFailedCreationEndsTheDeviceAndTheLoopReturnsAtOnceWithItsCode)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<D3DFORMAT> rejected;
+        bool modifyAnswer;
+        HRESULT createdResult;
+        HRESULT resetResult;
+        std::vector<std::string> lifeCycle;
+        int exitCode;
+    };
+    const std::vector<D3DFORMAT> all = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A2R10G10B10,
+                                        D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5};
+    const std::vector<std::string> everyFormat = {"acceptable 22", "acceptable 21",
+                                                  "acceptable 35", "acceptable 23",
+                                                  "acceptable 24", "acceptable 25"};
+    const Case cases[] = {
+        {"no format", all, true, S_OK, S_OK, everyFormat, DXUTERR_NOCOMPATIBLEDEVICES},
+        {"settings refused",
+         {},
+         false,
+         S_OK,
+         S_OK,
+         {"acceptable 22", "modify 22 800x600 windowed"},
+         DXUTERR_NOCOMPATIBLEDEVICES},
+        {"created fails",
+         {},
+         true,
+         E_FAIL,
+         S_OK,
+         {"acceptable 22", "modify 22 800x600 windowed", "created 800x600", "destroyed"},
+         DXUTERR_CREATINGDEVICEOBJECTS},
+        {"reset fails",
+         {},
+         true,
+         S_OK,
+         E_FAIL,
+         {"acceptable 22", "modify 22 800x600 windowed", "created 800x600", "reset 800x600", "lost",
+          "destroyed"},
+         DXUTERR_RESETTINGDEVICEOBJECTS},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        options.rejected = c.rejected;
+        options.modifyAnswer = c.modifyAnswer;
+        options.createdResult = c.createdResult;
+        options.resetResult = c.resetResult;
+        EXPECT_TRUE(FAILED(Start())) << c.name;
+        EXPECT_EQ(DXUTGetD3D9Device(), nullptr) << c.name;
+        EXPECT_TRUE(FAILED(DXUTMainLoop(nullptr))) << c.name;
+        EXPECT_EQ(LifeCycle(), c.lifeCycle) << c.name;
+        EXPECT_EQ(elapsedTimes.size(), 0u) << c.name << ": a frame ran";
+        EXPECT_EQ(DXUTGetExitCode(), c.exitCode) << c.name;
+        DXUTShutdown();
+        EXPECT_EQ(LifeCycle(), c.lifeCycle) << c.name << ": shutdown ended the device again";
+    }
+}
+
+TEST_F(Framework, EachFrameMovesThenRendersWithAClockThatNeverGoesBack)
+{
+    ASSERT_EQ(Start(), S_OK);
+    for (int i = 0; i < 10; ++i)
+    {
+        steps.push_back({nullptr, nullptr});
+    }
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    std::vector<std::string> frames;
+    for (const std::string& event : events)
+    {
+        if (event == "move" || event == "move0" || event == "render")
+        {
+            frames.push_back(event == "move0" ? "move" : event);
+        }
+    }
+    ASSERT_GE(frames.size(), 20u);
+    for (size_t i = 0; i + 1 < frames.size(); i += 2)
+    {
+        EXPECT_EQ(frames[i] + "," + frames[i + 1], "move,render") << "frame " << i / 2 + 1;
+    }
+    double sum = 0.0;
+    for (size_t i = 0; i < elapsedTimes.size(); ++i)
+    {
+        EXPECT_GE(elapsedTimes[i], 0.0f) << "frame " << i + 1;
+        sum += elapsedTimes[i];
+        EXPECT_NEAR(times[i], sum, 1e-4) << "frame " << i + 1;
+    }
+    EXPECT_EQ(events.back(), "msg WM_CLOSE 0x0");
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+    EXPECT_FALSE(client.Viewable(XWindow()));
+}
+
+TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessage)
+{
+    ASSERT_EQ(Start(), S_OK);
+    options.vetoClose = true;
+    Window window = XWindow();
+    steps = {
+        {[&] { client.SendDeleteWindow(window); }, [] { return SeenInStep("msg WM_CLOSE 0x0"); }},
+        {nullptr,
+         []
+         {
+             return std::count(events.begin() + static_cast<long>(stepFirstEvent), events.end(),
+                               "render") >= 3;
+         }},
+        {[&]
+         {
+             options.vetoClose = false;
+             client.SendDeleteWindow(window);
+         },
+         [] { return false; }},
+    };
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(stepIndex, 2u) << "the loop did not end at the second close";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 2);
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRendering)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    size_t minimisedFrom = 0;
+    size_t restoredFrom = 0;
+    // Under an X server without a window manager the new window may have the focus already.
+    steps = {
+        {[&] { client.FocusOtherWindow(); }, [] { return !active; }},
+        {[&] { xwindow::XDoTool("windowfocus --sync", window); },
+         [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
+        {[&] { client.FocusOtherWindow(); }, [] { return SeenInStep("msg WM_ACTIVATE 0x0"); }},
+        {[&] { xwindow::XDoTool("windowfocus --sync", window); },
+         [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
+        {[&] { xwindow::XDoTool("windowunmap --sync", window); },
+         [&]
+         {
+             minimisedFrom = stepFirstEvent;
+             return SeenInStep("msg WM_SIZE 0x1") &&
+                    std::count(events.begin() + static_cast<long>(stepFirstEvent), events.end(),
+                               "move0") >= 3;
+         }},
+        {[&]
+         {
+             SDL_Event expose = {};
+             expose.type = SDL_WINDOWEVENT;
+             expose.window.event = SDL_WINDOWEVENT_EXPOSED;
+             expose.window.windowID =
+                 static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(DXUTGetHWND()));
+             SDL_PushEvent(&expose);
+         },
+         [] { return SeenInStep("render"); }},
+        {[&] { xwindow::XDoTool("windowmap --sync", window); },
+         [&]
+         {
+             restoredFrom = stepFirstEvent;
+             return SeenInStep("msg WM_SIZE 0x0") && SeenInStep("render");
+         }},
+    };
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    // Minimising the active window: inactive in the low word, minimised in the high word.
+    std::vector<std::string> messages;
+    for (const std::string& event : From("step 2"))
+    {
+        if (event.rfind("msg WM_ACTIVATE", 0) == 0)
+        {
+            messages.push_back(event);
+        }
+    }
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"msg WM_ACTIVATE 0x1", "msg WM_ACTIVATE 0x0",
+                                        "msg WM_ACTIVATE 0x1", "msg WM_ACTIVATE 0x10000"}));
+    // While minimised: frame moves with no elapsed time, no rendering but the expose's frame.
+    ASSERT_GT(restoredFrom, minimisedFrom);
+    std::vector<std::string> minimised(events.begin() + static_cast<long>(minimisedFrom),
+                                       events.begin() + static_cast<long>(restoredFrom));
+    auto sized = std::find(minimised.begin(), minimised.end(), "msg WM_SIZE 0x1");
+    ASSERT_NE(sized, minimised.end());
+    EXPECT_EQ(std::count(sized, minimised.end(), "move"), 0);
+    EXPECT_GE(std::count(sized, minimised.end(), "move0"), 3);
+    EXPECT_EQ(std::count(sized, minimised.end(), "render"), 1);
+    auto paint = std::find(sized, minimised.end(), "msg WM_PAINT 0x0");
+    ASSERT_NE(paint, minimised.end());
+    EXPECT_EQ(*(paint + 1), "render") << "the expose did not draw at once";
+    // Restored: the clock runs again.
+    EXPECT_GT(std::count(events.begin() + static_cast<long>(restoredFrom), events.end(), "move"),
+              0);
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, AltEnterTogglesFullScreenAsADeviceReset)
+{
+    struct Case
+    {
+        bool handleAltEnter;
+        bool resets;
+        BOOL windowedAfterOne;
+    };
+    const Case cases[] = {
+        {true, true, FALSE},
+        {false, false, TRUE},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(c.handleAltEnter), S_OK);
+        // Full screen takes the desktop's size.
+        SDL_DisplayMode desktop = {};
+        SDL_GetDesktopDisplayMode(0, &desktop);
+        std::vector<std::string> expected;
+        if (c.resets)
+        {
+            expected = {"lost", "reset " + Size(desktop.w, desktop.h), "lost", "reset 800x600"};
+        }
+        Window window = XWindow();
+        BOOL windowedAfterOne = TRUE;
+        steps = {
+            {[&] { xwindow::XDoTool("windowfocus --sync", window); }, [] { return active; }},
+            {[] { xwindow::XDoTool("key alt+Return"); },
+             [&]
+             {
+                 windowedAfterOne = DXUTGetDeviceSettings().pp.Windowed;
+                 return SeenInStep("msg WM_SYSKEYDOWN 0xd");
+             }},
+            {[] { xwindow::XDoTool("key alt+Return"); },
+             [] { return SeenInStep("msg WM_SYSKEYDOWN 0xd"); }},
+        };
+        events.clear();
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+        std::vector<std::string> lifeCycle = LifeCycle();
+        EXPECT_EQ(lifeCycle, expected) << "Alt+Enter handled: " << c.handleAltEnter;
+        EXPECT_EQ(windowedAfterOne, c.windowedAfterOne);
+        EXPECT_TRUE(DXUTGetDeviceSettings().pp.Windowed);
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, AResizeResetsTheDeviceWithTheNewBackBuffer)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    steps = {
+        {[&] { xwindow::XDoTool("windowsize --sync", window, "1200 600"); },
+         [] { return SeenInStep("reset 1200x600"); }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1200x600"}));
+    EXPECT_EQ(Size(DXUTGetDeviceSettings().pp.BackBufferWidth,
+                   DXUTGetDeviceSettings().pp.BackBufferHeight),
+              "1200x600");
+}
+
+TEST_F(Framework, NewSettingsResetTheDeviceOrReCreateIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(DXUTDeviceSettings*)> change;
+        std::vector<std::string> lifeCycle;
+    };
+    const Case cases[] = {
+        {"new size",
+         [](DXUTDeviceSettings* s) { s->pp.BackBufferWidth = 700; },
+         {"lost", "reset 700x600"}},
+        {"new interval",
+         [](DXUTDeviceSettings* s) { s->pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE; },
+         {"lost", "reset 800x600"}},
+        {"new behaviour",
+         [](DXUTDeviceSettings* s) { s->BehaviorFlags = D3DCREATE_SOFTWARE_VERTEXPROCESSING; },
+         {"lost", "destroyed", "created 800x600", "reset 800x600"}},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(), S_OK);
+        events.clear();
+        DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+        c.change(&settings);
+
+        EXPECT_EQ(DXUTChangeDevice(&settings), S_OK) << c.name;
+
+        EXPECT_EQ(LifeCycle(), c.lifeCycle) << c.name;
+        ASSERT_NE(DXUTGetD3D9Device(), nullptr) << c.name;
+        D3DDEVICE_CREATION_PARAMETERS creation = {};
+        DXUTGetD3D9Device()->GetCreationParameters(&creation);
+        EXPECT_EQ(creation.BehaviorFlags, settings.BehaviorFlags) << c.name;
+        EXPECT_EQ(DXUTGetDeviceSettings().pp.BackBufferWidth, settings.pp.BackBufferWidth);
+        EXPECT_EQ(DXUTGetExitCode(), 0) << c.name;
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, ShutdownEndsTheDeviceThenReleasesIt)
+{
+    struct Case
+    {
+        bool extraReference;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {false, 0},
+        {true, DXUTERR_NONZEROREFCOUNT},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(), S_OK);
+        IDirect3DDevice9* device = DXUTGetD3D9Device();
+        if (c.extraReference)
+        {
+            device->AddRef();
+        }
+        events.clear();
+
+        DXUTShutdown();
+
+        EXPECT_EQ(events, (std::vector<std::string>{"lost", "destroyed"}));
+        EXPECT_EQ(DXUTGetExitCode(), c.exitCode) << "extra reference: " << c.extraReference;
+        EXPECT_EQ(DXUTGetHWND(), nullptr);
+        EXPECT_EQ(DXUTGetD3DObject(), nullptr);
+        EXPECT_EQ(DXUTGetD3D9Device(), nullptr);
+        EXPECT_TRUE(FAILED(DXUTMainLoop(nullptr)));
+        EXPECT_EQ(events.size(), 2u) << "a callback ran after shutdown";
+        if (c.extraReference)
+        {
+            EXPECT_EQ(device->Release(), 0u);
+        }
+    }
+}
+
+// The frame's pixels as RGB, row 0 at the top.
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+
+    const unsigned char* At(int x, int y) const
+    {
+        return &rgb[static_cast<size_t>(((height - 1 - y) * width + x) * 3)];
+    }
+};
+
+Pixels ReadFrame()
+{
+    Pixels pixels;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    pixels.width = viewport[2];
+    pixels.height = viewport[3];
+    pixels.rgb.resize(static_cast<size_t>(pixels.width * pixels.height * 3));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, pixels.width, pixels.height, GL_RGB, GL_UNSIGNED_BYTE, pixels.rgb.data());
+    return pixels;
+}
+
+// How many pixels of the area [x0, x1) by [y0, y1) pass the test.
+int Count(const Pixels& pixels, int x0, int y0, int x1, int y1,
+          const std::function<bool(const unsigned char*)>& test)
+{
+    int count = 0;
+    for (int y = std::max(y0, 0); y < std::min(y1, pixels.height); ++y)
+    {
+        for (int x = std::max(x0, 0); x < std::min(x1, pixels.width); ++x)
+        {
+            count += test(pixels.At(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool White(const unsigned char* p)
+{
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
+}
+
+bool Red(const unsigned char* p)
+{
+    return p[0] > 200 && p[1] < 60 && p[2] < 60;
+}
+
+bool Lit(const unsigned char* p)
+{
+    return p[0] > 0 || p[1] > 0 || p[2] > 0;
+}
+
+TEST_F(Framework, TextLinesAppearAtTheirInsertionPointsInTheirColours)
+{
+    ASSERT_EQ(Start(), S_OK);
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    ID3DXFont* font = nullptr;
+    ID3DXSprite* sprite = nullptr;
+    ASSERT_EQ(
+        D3DXCreateFontA(device, 15, 0, 700, 1, FALSE, DEFAULT_CHARSET, 0, 0, 0, "Verdana", &font),
+        S_OK);
+    ASSERT_EQ(D3DXCreateSprite(device, &sprite), S_OK);
+    Pixels pixels;
+    options.render = [&](IDirect3DDevice9* frameDevice)
+    {
+        frameDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        frameDevice->BeginScene();
+        CDXUTTextHelper helper(font, sprite, 15);
+        helper.Begin();
+        helper.DrawTextLine(L"Dorvask");
+        helper.SetInsertionPos(100, 200);
+        helper.DrawTextLine(L"Dorvask");
+        helper.SetForegroundColor(D3DXCOLOR(1.0f, 0.0f, 0.0f, 1.0f));
+        helper.DrawTextLine(L"Dorvask");
+        helper.End();
+        frameDevice->EndScene();
+        pixels = ReadFrame();
+    };
+    steps = {{nullptr, nullptr}};
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    ASSERT_EQ(pixels.width, 800);
+    // White at (0, 0) by default, then white at (100, 200), then red one line below.
+    EXPECT_GT(Count(pixels, 0, 0, 80, 15, White), 30);
+    EXPECT_GT(Count(pixels, 100, 200, 180, 215, White), 30);
+    EXPECT_EQ(Count(pixels, 100, 200, 180, 215, Red), 0);
+    EXPECT_GT(Count(pixels, 100, 215, 180, 230, Red), 30);
+    EXPECT_EQ(Count(pixels, 100, 215, 180, 230, White), 0);
+    // Nothing else: left of and above each line, and below the last, the frame stays black.
+    EXPECT_EQ(Count(pixels, 0, 15, 100, 600, Lit), 0);
+    EXPECT_EQ(Count(pixels, 100, 15, 800, 200, Lit), 0);
+    EXPECT_EQ(Count(pixels, 100, 232, 800, 600, Lit), 0);
+    EXPECT_EQ(Count(pixels, 200, 200, 800, 232, Lit), 0);
+    sprite->Release();
+    font->Release();
+}
+
+} // namespace

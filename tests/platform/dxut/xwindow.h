@@ -1,0 +1,144 @@
+// The framework's window as X sees it, and what a window manager, a second program or a user does
+// to it: read its title and size, close it, take the focus away, or drive it with xdotool.
+#pragma once
+
+#include "platform/dxut/dxut.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// Xlib's short macro names clash with the test framework's own names.
+#undef Bool
+#undef None
+#undef Status
+#undef True
+#undef False
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace xwindow
+{
+
+// The X window behind a framework window handle; 0 when there is none.
+inline Window Of(HWND handle)
+{
+    SDL_Window* window =
+        SDL_GetWindowFromID(static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(handle)));
+    if (window == nullptr)
+    {
+        return 0;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    {
+        return 0;
+    }
+    return info.info.x11.window;
+}
+
+// Runs xdotool with the arguments, never for more than five seconds; true when it succeeded.
+inline bool XDoTool(const std::string& arguments)
+{
+    std::string command = "timeout 5 xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+inline bool XDoTool(const std::string& verb, Window window, const std::string& rest = "")
+{
+    return XDoTool(verb + " " + std::to_string(window) + (rest.empty() ? "" : " " + rest));
+}
+
+// A client connection of the test's own, as a window manager or another program holds.
+class Client
+{
+public:
+    Client() : display(XOpenDisplay(nullptr)), other(0) {}
+    ~Client()
+    {
+        if (display != nullptr)
+        {
+            if (other != 0)
+            {
+                XDestroyWindow(display, other);
+            }
+            XCloseDisplay(display);
+        }
+    }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool Connected() const { return display != nullptr; }
+
+    std::string Title(Window window)
+    {
+        char* name = nullptr;
+        std::string title;
+        if (XFetchName(display, window, &name) != 0 && name != nullptr)
+        {
+            title = name;
+            XFree(name);
+        }
+        return title;
+    }
+
+    // The client area: X's window is the area inside any frame.
+    void ClientSize(Window window, int* width, int* height)
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(display, window, &attributes);
+        *width = attributes.width;
+        *height = attributes.height;
+    }
+
+    bool Viewable(Window window)
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(display, window, &attributes);
+        return attributes.map_state == IsViewable;
+    }
+
+    // What a window manager's close button sends.
+    void SendDeleteWindow(Window window)
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", 0);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", 0));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, 0, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    // Maps a small window of this client and gives it the keyboard focus, as another program does.
+    void FocusOtherWindow()
+    {
+        if (other == 0)
+        {
+            Window root = DefaultRootWindow(display);
+            other = XCreateSimpleWindow(display, root, 900, 0, 64, 64, 0, 0, 0);
+            XSelectInput(display, other, StructureNotifyMask);
+            XMapWindow(display, other);
+            XEvent event;
+            do
+            {
+                XWindowEvent(display, other, StructureNotifyMask, &event);
+            } while (event.type != MapNotify);
+        }
+        XSetInputFocus(display, other, RevertToPointerRoot, CurrentTime);
+        XSync(display, 0);
+    }
+
+private:
+    Display* display;
+    Window other;
+};
+
+} // namespace xwindow
