@@ -628,7 +628,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     g.instance = instance;
     // Closing the window is the program's end; SDL must not turn it into a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!g.videoStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         TraceSdl(__LINE__, "DXUT: no display for the window");
         Fail(1);
@@ -906,15 +906,14 @@ void DXUTShutdown()
         SDL_DestroyWindow(g.window);
         g.window = nullptr;
     }
-    if (g.videoStarted)
-    {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        g.videoStarted = false;
-    }
-    // The exit code outlives the shutdown: releasing the device may have set it.
+    // The display connection stays for the rest of the process, and the GL driver with it: the
+    // input layer may still ask for the window's state, and the driver leaves memory behind when
+    // it is unloaded. The exit code outlives the shutdown too: releasing the device may set it.
     bool exitHandlerSet = g.exitHandlerSet;
+    bool videoStarted = g.videoStarted;
     int exitCode = g.exitCode;
     g = Framework();
     g.exitHandlerSet = exitHandlerSet;
+    g.videoStarted = videoStarted;
     g.exitCode = exitCode;
 }

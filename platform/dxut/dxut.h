@@ -111,8 +111,9 @@ HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings);
 // Asks the window to close, as the window manager's close button does; the loop then returns.
 void DXUTCloseWindow();
 // Ends the device (lost, destroyed), then releases the device, Direct3D, the context and the
-// window, and forgets every callback and setting but the exit code (which DXUTInit clears). Runs by
-// itself at process end; tests call it between cases.
+// window, and forgets every callback and setting but the exit code (which DXUTInit clears); the
+// display connection stays until the process ends. Runs by itself at process end; tests call it
+// between cases.
 void DXUTShutdown();
 
 // Draws lines of text with a font onto the current frame: white at (0, 0) until told otherwise,

@@ -212,6 +212,8 @@ void CloseFonts()
     if (ttfStarted)
     {
         TTF_Quit();
+        // Nothing else here uses fontconfig: its configuration goes with the fonts.
+        FcFini();
         ttfStarted = false;
     }
 }
