@@ -2,6 +2,7 @@
 // failures, the frame loop and its clock, window messages from real focus, minimise, keys and
 // resizes, device resets and re-creations, shutdown, and text drawn into a frame.
 #include "platform/dxut/dxut.h"
+#include "tests/platform/dxut/framescript.h"
 #include "tests/platform/dxut/xwindow.h"
 
 #include <GL/gl.h>
@@ -16,10 +17,14 @@
 namespace
 {
 
-// What the callbacks saw, in order: "acceptable 22", "modify 22 800x600 windowed", "created
-// 800x600", "reset 800x600", "lost", "destroyed", "move" (or "move0" for an elapsed time of 0),
-// "render", "msg WM_ACTIVATE 0x10000", "step 2", ...
-std::vector<std::string> events;
+// What the callbacks saw, in order (framescript::events): "acceptable 22", "modify 22 800x600
+// windowed", "created 800x600", "reset 800x600", "lost", "destroyed", "move" (or "move0" for an
+// elapsed time of 0), "render", "msg WM_ACTIVATE 0x10000", "step 2", ...
+using framescript::events;
+using framescript::From;
+using framescript::SeenInStep;
+using framescript::Step;
+using framescript::steps;
 std::vector<float> elapsedTimes;
 std::vector<double> times;
 // Whether the last WM_ACTIVATE told the program it is active.
@@ -37,26 +42,6 @@ struct Options
 };
 Options options;
 
-// A script for the frame loop: each step's action runs once, at a frame move; the next step
-// begins once done() answers true. A step that takes more than three seconds fails the test.
-struct Step
-{
-    std::function<void()> action;
-    std::function<bool()> done;
-};
-std::vector<Step> steps;
-size_t stepIndex;
-bool stepStarted;
-double stepStart;
-size_t stepFirstEvent;
-bool closing;
-
-double Seconds()
-{
-    return static_cast<double>(SDL_GetPerformanceCounter()) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
 std::string Hex(std::uintptr_t value)
 {
     char text[32];
@@ -67,58 +52,6 @@ std::string Hex(std::uintptr_t value)
 std::string Size(UINT width, UINT height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
-}
-
-// True when the event was recorded since the current step began.
-bool SeenInStep(const std::string& event)
-{
-    return std::find(events.begin() + static_cast<long>(stepFirstEvent), events.end(), event) !=
-           events.end();
-}
-
-void Close()
-{
-    if (!closing)
-    {
-        closing = true;
-        DXUTCloseWindow();
-    }
-}
-
-void RunSteps()
-{
-    if (closing)
-    {
-        return;
-    }
-    if (stepIndex >= steps.size())
-    {
-        Close();
-        return;
-    }
-    Step& step = steps[stepIndex];
-    if (!stepStarted)
-    {
-        stepStarted = true;
-        stepStart = Seconds();
-        events.push_back("step " + std::to_string(stepIndex + 1));
-        stepFirstEvent = events.size();
-        if (step.action)
-        {
-            step.action();
-        }
-    }
-    if (!step.done || step.done())
-    {
-        ++stepIndex;
-        stepStarted = false;
-        return;
-    }
-    if (Seconds() - stepStart > 3.0)
-    {
-        ADD_FAILURE() << "step " << stepIndex + 1 << " did not finish";
-        Close();
-    }
 }
 
 bool CALLBACK Acceptable(D3DCAPS9* caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
@@ -175,7 +108,7 @@ void CALLBACK FrameMove(IDirect3DDevice9* device, double time, float elapsedTime
     events.push_back(elapsedTime == 0.0f ? "move0" : "move");
     elapsedTimes.push_back(elapsedTime);
     times.push_back(time);
-    RunSteps();
+    framescript::Run();
 }
 
 void CALLBACK FrameRender(IDirect3DDevice9* device, double, float, void*)
@@ -223,26 +156,16 @@ std::vector<std::string> LifeCycle()
     return kept;
 }
 
-std::vector<std::string> From(const std::string& first)
-{
-    return std::vector<std::string>(std::find(events.begin(), events.end(), first), events.end());
-}
-
 // Each case starts from a framework that has never run and leaves it shut down.
 class Framework : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        events.clear();
+        framescript::Reset();
         elapsedTimes.clear();
         times.clear();
         options = Options();
-        steps.clear();
-        stepIndex = 0;
-        stepStarted = false;
-        stepFirstEvent = 0;
-        closing = false;
         active = false;
         ASSERT_TRUE(client.Connected()) << "these tests need an X server";
     }
@@ -426,12 +349,7 @@ TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessa
     Window window = XWindow();
     steps = {
         {[&] { client.SendDeleteWindow(window); }, [] { return SeenInStep("msg WM_CLOSE 0x0"); }},
-        {nullptr,
-         []
-         {
-             return std::count(events.begin() + static_cast<long>(stepFirstEvent), events.end(),
-                               "render") >= 3;
-         }},
+        {nullptr, [] { return framescript::CountInStep("render") >= 3; }},
         {[&]
          {
              options.vetoClose = false;
@@ -442,7 +360,7 @@ TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessa
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
-    EXPECT_EQ(stepIndex, 2u) << "the loop did not end at the second close";
+    EXPECT_EQ(framescript::stepIndex, 2u) << "the loop did not end at the second close";
     EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 2);
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
@@ -464,10 +382,8 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
         {[&] { xwindow::XDoTool("windowunmap --sync", window); },
          [&]
          {
-             minimisedFrom = stepFirstEvent;
-             return SeenInStep("msg WM_SIZE 0x1") &&
-                    std::count(events.begin() + static_cast<long>(stepFirstEvent), events.end(),
-                               "move0") >= 3;
+             minimisedFrom = framescript::stepFirstEvent;
+             return SeenInStep("msg WM_SIZE 0x1") && framescript::CountInStep("move0") >= 3;
          }},
         {[&]
          {
@@ -482,7 +398,7 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
         {[&] { xwindow::XDoTool("windowmap --sync", window); },
          [&]
          {
-             restoredFrom = stepFirstEvent;
+             restoredFrom = framescript::stepFirstEvent;
              return SeenInStep("msg WM_SIZE 0x0") && SeenInStep("render");
          }},
     };
