@@ -54,6 +54,9 @@ struct Framework
     bool quit;
     bool active;
     bool minimised;
+    // The clock and rendering stop while minimised, and while full screen without the focus.
+    bool pausedMinimised;
+    bool pausedInactive;
     bool clockPaused;
     bool renderingPaused;
     double time;
@@ -134,6 +137,13 @@ void ApplySwapInterval(UINT presentationInterval)
     }
 }
 
+void UpdatePause()
+{
+    bool paused = g.pausedMinimised || g.pausedInactive;
+    g.clockPaused = paused;
+    g.renderingPaused = paused;
+}
+
 // Puts the window into the mode and size the settings ask for. Full screen covers the desktop
 // without changing the display mode; the windowed size is remembered for the way back.
 void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
@@ -149,6 +159,8 @@ void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
             {
                 SDL_ShowCursor(SDL_ENABLE);
             }
+            g.pausedInactive = false;
+            UpdatePause();
         }
         int width = 0;
         int height = 0;
@@ -319,12 +331,6 @@ HRESULT ResetDevice(const DXUTDeviceSettings& settings)
     return ResetDeviceObjects();
 }
 
-void SetPaused(bool paused)
-{
-    g.clockPaused = paused;
-    g.renderingPaused = paused;
-}
-
 // A resize of the client area becomes a device reset with the new back-buffer size.
 void ResizeBackBuffer(int width, int height)
 {
@@ -400,7 +406,11 @@ void Activate(bool active)
         return;
     }
     g.active = active;
-    Deliver(WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, g.minimised ? 1 : 0), 0);
+    if (Deliver(WM_ACTIVATE, MAKEWPARAM(active ? WA_ACTIVE : WA_INACTIVE, g.minimised ? 1 : 0), 0))
+    {
+        g.pausedInactive = !active && g.device != nullptr && !g.settings.pp.Windowed;
+        UpdatePause();
+    }
 }
 
 void HandleWindowEvent(const SDL_WindowEvent& event)
@@ -425,7 +435,8 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
             Activate(false);
             if (Deliver(WM_SIZE, SIZE_MINIMIZED, 0))
             {
-                SetPaused(true);
+                g.pausedMinimised = true;
+                UpdatePause();
             }
         }
         break;
@@ -442,15 +453,23 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
                         event.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
                         MAKELPARAM(width, height)))
             {
-                SetPaused(false);
+                g.pausedMinimised = false;
+                UpdatePause();
                 ResizeBackBuffer(width, height);
             }
         }
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (!g.minimised && Deliver(WM_SIZE, SIZE_RESTORED, MAKELPARAM(event.data1, event.data2)))
+        if (!g.minimised)
         {
-            ResizeBackBuffer(event.data1, event.data2);
+            // The size the window has now: a queued event may be older than the last mode change.
+            int width = 0;
+            int height = 0;
+            SDL_GetWindowSize(g.window, &width, &height);
+            if (Deliver(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height)))
+            {
+                ResizeBackBuffer(width, height);
+            }
         }
         break;
     case SDL_WINDOWEVENT_EXPOSED:

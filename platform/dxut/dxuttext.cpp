@@ -260,13 +260,9 @@ void CDXUTTextHelper::SetForegroundColor(D3DXCOLOR newColour)
 HRESULT CDXUTTextHelper::DrawTextLine(const wchar_t* text)
 {
     TTF_Font* ttf = GetFont(font);
-    if (ttf == nullptr || text == nullptr)
-    {
-        return E_FAIL;
-    }
     std::string line = dxut::ToUtf8(text);
-    HRESULT hr = S_OK;
-    if (!line.empty())
+    HRESULT hr = ttf != nullptr && text != nullptr ? S_OK : E_FAIL;
+    if (SUCCEEDED(hr) && !line.empty())
     {
         SDL_Color foreground = {ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]),
                                 ToByte(colour[3])};

@@ -435,6 +435,35 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
+TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    steps = {
+        {[&] { xwindow::XDoTool("windowfocus --sync", window); }, [] { return active; }},
+        {[] { DXUTToggleFullScreen(); }, [] { return !DXUTGetDeviceSettings().pp.Windowed; }},
+        {[&] { client.FocusOtherWindow(); }, []
+         { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
+        {[&] { xwindow::XDoTool("windowfocus --sync", window); }, []
+         { return SeenInStep("msg WM_ACTIVATE 0x1") && framescript::CountInStep("render") >= 2; }},
+        // Windowed, a window without the focus goes on.
+        {[] { DXUTToggleFullScreen(); },
+         [] { return DXUTGetDeviceSettings().pp.Windowed != FALSE; }},
+        {[&] { client.FocusOtherWindow(); }, []
+         { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("render") >= 3; }},
+    };
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    std::vector<std::string> inactive = framescript::Between("step 3", "step 4");
+    auto paused = std::find(inactive.begin(), inactive.end(), "msg WM_ACTIVATE 0x0");
+    ASSERT_NE(paused, inactive.end());
+    EXPECT_EQ(std::count(paused, inactive.end(), "move"), 0);
+    EXPECT_EQ(std::count(paused, inactive.end(), "render"), 0);
+    std::vector<std::string> windowed = From("step 6");
+    EXPECT_EQ(std::count(windowed.begin(), windowed.end(), "move0"), 0);
+}
+
 TEST_F(Framework, AltEnterTogglesFullScreenAsADeviceReset)
 {
     struct Case
