@@ -439,9 +439,16 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
 {
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
+    bool clipped = false;
     steps = {
         {[&] { xwindow::XDoTool("windowfocus --sync", window); }, [] { return active; }},
-        {[] { DXUTToggleFullScreen(); }, [] { return !DXUTGetDeviceSettings().pp.Windowed; }},
+        {[] { DXUTToggleFullScreen(); },
+         [&]
+         {
+             clipped = SDL_GetWindowGrab(SDL_GetWindowFromID(static_cast<Uint32>(
+                           reinterpret_cast<std::uintptr_t>(DXUTGetHWND())))) == SDL_TRUE;
+             return !DXUTGetDeviceSettings().pp.Windowed;
+         }},
         {[&] { client.FocusOtherWindow(); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
         {[&] { xwindow::XDoTool("windowfocus --sync", window); }, []
@@ -462,6 +469,11 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
     EXPECT_EQ(std::count(paused, inactive.end(), "render"), 0);
     std::vector<std::string> windowed = From("step 6");
     EXPECT_EQ(std::count(windowed.begin(), windowed.end(), "move0"), 0);
+    // The cursor settings: held inside the window in full screen, free again when windowed.
+    EXPECT_TRUE(clipped);
+    EXPECT_EQ(SDL_GetWindowGrab(SDL_GetWindowFromID(
+                  static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(DXUTGetHWND())))),
+              SDL_FALSE);
 }
 
 TEST_F(Framework, AltEnterTogglesFullScreenAsADeviceReset)
