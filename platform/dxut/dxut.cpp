@@ -647,6 +647,9 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     g.instance = instance;
     // Closing the window is the program's end; SDL must not turn it into a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The window needs an X display. Left to choose, SDL would fall back without one to a
+    // window nobody can see or close, and the program would never end.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!g.videoStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
         TraceSdl(__LINE__, "DXUT: no display for the window");

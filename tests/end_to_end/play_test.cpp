@@ -393,10 +393,10 @@ TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
 {
     const std::string folder = MakeRunFolder("nodisplay");
     const auto start = std::chrono::steady_clock::now();
-    // No X server to reach, and none of the display-less video drivers to fall back on.
-    gameprocess::Game game(DORVASK_PROGRAM, folder,
-                           {{"ALSOFT_DRIVERS", "null"}, {"SDL_VIDEODRIVER", "x11"}},
-                           {"DISPLAY", "WAYLAND_DISPLAY"});
+    // No X server to reach, and no video driver named: the game must not settle for one
+    // without a display.
+    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}},
+                           {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     ASSERT_TRUE(game.Started());
     const int code = game.Wait(milliseconds(20000));
     const double took =

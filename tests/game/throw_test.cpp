@@ -38,7 +38,6 @@ TEST(Throw, TheBoxComesDownInsideTheArenaNearXTenPointSixAfterAboutFourSeconds)
     // No display: the graphics object gets no window and no device, and keeps its scene.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
     std::remove(LogFile);
     OpenLog(LogFile);
     g_firstObjectCollision = true;

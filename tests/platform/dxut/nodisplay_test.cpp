@@ -52,10 +52,10 @@ LRESULT CALLBACK MsgProc(HWND, UINT, WPARAM, LPARAM, bool*, void*)
 
 TEST(NoDisplay, NothingComesUpAndTheLoopReturnsAtOnceWithAFailureCode)
 {
-    // No X server to reach, and no other video driver to fall back on.
+    // No X server to reach; the framework must not settle for a driver without a display.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("SDL_VIDEODRIVER");
     DXUTSetCallbackDeviceCreated(Created);
     DXUTSetCallbackDeviceReset(Reset);
     DXUTSetCallbackDeviceLost(Lost);
