@@ -2,6 +2,7 @@
 // context: D3D's state is kept by the base and put on GL at each draw.
 #include "platform/d3d9/d3d9null.h"
 #include "platform/d3d9/gldevice.h"
+#include "platform/d3d9/refcounted.h"
 
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES
@@ -393,21 +394,9 @@ bool IsDepthFormat(D3DFORMAT format)
     return format == D3DFMT_D16 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8;
 }
 
-class GLDirect3D : public IDirect3D9
+class GLDirect3D : public RefCounted<IDirect3D9>
 {
 public:
-    DWORD AddRef() override { return ++refs; }
-
-    DWORD Release() override
-    {
-        const DWORD left = --refs;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
-
     HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
                               D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override
     {
@@ -500,9 +489,6 @@ public:
 
 protected:
     ~GLDirect3D() override {}
-
-private:
-    DWORD refs = 1;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // The built-in sphere and box meshes: geometry made on the CPU once, kept in the device's buffers.
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/refcounted.h"
 
 #include <cmath>
 #include <vector>
@@ -7,7 +8,7 @@
 namespace
 {
 
-class Mesh : public ID3DXMesh
+class Mesh : public RefCounted<ID3DXMesh>
 {
 public:
     Mesh(IDirect3DDevice9* owner, std::vector<D3DMESHVERTEX> vertexData,
@@ -15,18 +16,6 @@ public:
         : device(owner), vertices(std::move(vertexData)), indices(std::move(indexData)), id(buffers)
     {
         device->AddRef();
-    }
-
-    DWORD AddRef() override { return ++refs; }
-
-    DWORD Release() override
-    {
-        const DWORD left = --refs;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT DrawSubset(DWORD subset) override
@@ -81,7 +70,6 @@ private:
         return D3D_OK;
     }
 
-    DWORD refs = 1;
     IDirect3DDevice9* device;
     std::vector<D3DMESHVERTEX> vertices;
     std::vector<WORD> indices;

@@ -1,6 +1,7 @@
 // The font description, the sprite's 2D bracket and the matrix stack.
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/gldevice.h"
+#include "platform/d3d9/refcounted.h"
 
 #include <SDL_opengl.h>
 
@@ -12,25 +13,13 @@ namespace
 
 const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
-class Font : public ID3DXFont
+class Font : public RefCounted<ID3DXFont>
 {
 public:
     Font(IDirect3DDevice9* owner, const D3DXFONT_DESCA& description)
         : device(owner), desc(description)
     {
         device->AddRef();
-    }
-
-    DWORD AddRef() override { return ++refs; }
-
-    DWORD Release() override
-    {
-        const DWORD left = --refs;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT GetDescA(D3DXFONT_DESCA* out) override
@@ -51,29 +40,16 @@ protected:
     ~Font() override { device->Release(); }
 
 private:
-    DWORD refs = 1;
     IDirect3DDevice9* device;
     D3DXFONT_DESCA desc;
 };
 
-class Sprite : public ID3DXSprite
+class Sprite : public RefCounted<ID3DXSprite>
 {
 public:
     explicit Sprite(IDirect3DDevice9* owner) : device(owner), drawsGL(IsGLDevice(owner))
     {
         device->AddRef();
-    }
-
-    DWORD AddRef() override { return ++refs; }
-
-    DWORD Release() override
-    {
-        const DWORD left = --refs;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT Begin(DWORD) override
@@ -140,28 +116,15 @@ protected:
     }
 
 private:
-    DWORD refs = 1;
     IDirect3DDevice9* device;
     bool drawsGL;
     bool begun = false;
 };
 
-class MatrixStack : public ID3DXMatrixStack
+class MatrixStack : public RefCounted<ID3DXMatrixStack>
 {
 public:
     MatrixStack() : stack{identity} {}
-
-    DWORD AddRef() override { return ++refs; }
-
-    DWORD Release() override
-    {
-        const DWORD left = --refs;
-        if (left == 0)
-        {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT Push() override
     {
@@ -213,7 +176,6 @@ protected:
     ~MatrixStack() override {}
 
 private:
-    DWORD refs = 1;
     std::vector<D3DXMATRIX> stack;
 };
 

@@ -1,0 +1,28 @@
+// Inside the Direct3D layer only: the reference count every object of the layer keeps.
+#pragma once
+
+#include "platform/win32/windows.h"
+
+// Implements Interface's AddRef and Release: the object starts with one reference, for its
+// creator, and deletes itself when the last is released. Objects are made with new only.
+template <typename Interface> class RefCounted : public Interface
+{
+public:
+    DWORD AddRef() override { return ++refs; }
+
+    DWORD Release() override
+    {
+        const DWORD left = --refs;
+        if (left == 0)
+        {
+            delete this;
+        }
+        return left;
+    }
+
+protected:
+    ~RefCounted() override {}
+
+private:
+    DWORD refs = 1;
+};
