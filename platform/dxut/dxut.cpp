@@ -13,24 +13,32 @@
 namespace
 {
 
+// A callback the program registered and the context it asked to be called with, which is
+// passed after the other arguments.
+template <typename Function> struct Callback
+{
+    Function function;
+    void* context;
+
+    explicit operator bool() const { return function != nullptr; }
+
+    template <typename... Arguments> auto operator()(Arguments... arguments) const
+    {
+        return function(arguments..., context);
+    }
+};
+
 // Everything the framework holds. Plain data only, so that nothing here is destroyed behind the
 // back of the shutdown that runs at process end.
 struct Framework
 {
-    LPDXUTCALLBACKDEVICECREATED deviceCreated;
-    void* deviceCreatedContext;
-    LPDXUTCALLBACKDEVICERESET deviceReset;
-    void* deviceResetContext;
-    LPDXUTCALLBACKDEVICELOST deviceLost;
-    void* deviceLostContext;
-    LPDXUTCALLBACKDEVICEDESTROYED deviceDestroyed;
-    void* deviceDestroyedContext;
-    LPDXUTCALLBACKMSGPROC msgProc;
-    void* msgProcContext;
-    LPDXUTCALLBACKFRAMERENDER frameRender;
-    void* frameRenderContext;
-    LPDXUTCALLBACKFRAMEMOVE frameMove;
-    void* frameMoveContext;
+    Callback<LPDXUTCALLBACKDEVICECREATED> deviceCreated;
+    Callback<LPDXUTCALLBACKDEVICERESET> deviceReset;
+    Callback<LPDXUTCALLBACKDEVICELOST> deviceLost;
+    Callback<LPDXUTCALLBACKDEVICEDESTROYED> deviceDestroyed;
+    Callback<LPDXUTCALLBACKMSGPROC> msgProc;
+    Callback<LPDXUTCALLBACKFRAMERENDER> frameRender;
+    Callback<LPDXUTCALLBACKFRAMEMOVE> frameMove;
 
     bool handleAltEnter;
     bool showCursorWhenFullScreen;
@@ -89,6 +97,16 @@ void Fail(int code)
     }
 }
 
+// Whichever way the program ends, the framework shuts down with the process.
+void SetExitHandler()
+{
+    if (!g.exitHandlerSet)
+    {
+        g.exitHandlerSet = true;
+        std::atexit(DXUTShutdown);
+    }
+}
+
 HWND WindowHandle()
 {
     if (g.window == nullptr)
@@ -102,9 +120,9 @@ HWND WindowHandle()
 bool Deliver(UINT message, WPARAM wParam, LPARAM lParam)
 {
     bool noFurtherProcessing = false;
-    if (g.msgProc != nullptr)
+    if (g.msgProc)
     {
-        g.msgProc(WindowHandle(), message, wParam, lParam, &noFurtherProcessing, g.msgProcContext);
+        g.msgProc(WindowHandle(), message, wParam, lParam, &noFurtherProcessing);
     }
     return !noFurtherProcessing;
 }
@@ -198,23 +216,29 @@ void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
     SDL_SetWindowGrab(g.window, g.clipCursorWhenFullScreen ? SDL_TRUE : SDL_FALSE);
 }
 
-// Lost, then destroyed, then the device released: each step only if the device got that far.
-void EndDevice()
+// The lost callback, once, for objects the reset callback made.
+void LoseDeviceObjects()
 {
     if (g.deviceObjectsReset)
     {
         g.deviceObjectsReset = false;
-        if (g.deviceLost != nullptr)
+        if (g.deviceLost)
         {
-            g.deviceLost(g.deviceLostContext);
+            g.deviceLost();
         }
     }
+}
+
+// Lost, then destroyed, then the device released: each step only if the device got that far.
+void EndDevice()
+{
+    LoseDeviceObjects();
     if (g.deviceObjectsCreated)
     {
         g.deviceObjectsCreated = false;
-        if (g.deviceDestroyed != nullptr)
+        if (g.deviceDestroyed)
         {
-            g.deviceDestroyed(g.deviceDestroyedContext);
+            g.deviceDestroyed();
         }
     }
     if (g.device != nullptr)
@@ -233,9 +257,9 @@ void EndDevice()
 HRESULT ResetDeviceObjects()
 {
     D3DSURFACE_DESC backBuffer = BackBufferDescription();
-    if (g.deviceReset != nullptr)
+    if (g.deviceReset)
     {
-        HRESULT hr = g.deviceReset(g.device, &backBuffer, g.deviceResetContext);
+        HRESULT hr = g.deviceReset(g.device, &backBuffer);
         if (FAILED(hr))
         {
             Trace(__LINE__, "DXUT: the device-reset callback failed", hr);
@@ -268,10 +292,10 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
     }
     g.device = device;
     ApplySwapInterval(g.settings.pp.PresentationInterval);
-    if (g.deviceCreated != nullptr)
+    if (g.deviceCreated)
     {
         D3DSURFACE_DESC backBuffer = BackBufferDescription();
-        hr = g.deviceCreated(g.device, &backBuffer, g.deviceCreatedContext);
+        hr = g.deviceCreated(g.device, &backBuffer);
         // Even a failed creation may have made part of its objects: destroyed releases them.
         g.deviceObjectsCreated = true;
         if (FAILED(hr))
@@ -303,14 +327,7 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
 // re-creation.
 HRESULT ResetDevice(const DXUTDeviceSettings& settings)
 {
-    if (g.deviceObjectsReset)
-    {
-        g.deviceObjectsReset = false;
-        if (g.deviceLost != nullptr)
-        {
-            g.deviceLost(g.deviceLostContext);
-        }
-    }
+    LoseDeviceObjects();
     DXUTDeviceSettings wanted = settings;
     ApplyWindowMode(&wanted.pp);
     wanted.pp.hDeviceWindow = WindowHandle();
@@ -369,18 +386,18 @@ void RunFrame()
         }
     }
     g.lastTick = now;
-    if (g.frameMove != nullptr)
+    if (g.frameMove)
     {
-        g.frameMove(g.device, g.time, elapsed, g.frameMoveContext);
+        g.frameMove(g.device, g.time, elapsed);
     }
     // The frame-move callback may have ended or replaced the device.
     if (g.renderingPaused || g.device == nullptr || g.quit)
     {
         return;
     }
-    if (g.frameRender != nullptr)
+    if (g.frameRender)
     {
-        g.frameRender(g.device, g.time, elapsed, g.frameRenderContext);
+        g.frameRender(g.device, g.time, elapsed);
     }
     Present();
 }
@@ -392,9 +409,9 @@ void RenderFrameAlone()
     {
         return;
     }
-    if (g.frameRender != nullptr)
+    if (g.frameRender)
     {
-        g.frameRender(g.device, g.time, 0.0f, g.frameRenderContext);
+        g.frameRender(g.device, g.time, 0.0f);
     }
     Present();
 }
@@ -575,55 +592,44 @@ void GetDrawableSize(int* width, int* height)
 
 void DXUTSetCallbackDeviceCreated(LPDXUTCALLBACKDEVICECREATED callback, void* userContext)
 {
-    g.deviceCreated = callback;
-    g.deviceCreatedContext = userContext;
+    g.deviceCreated = {callback, userContext};
 }
 
 void DXUTSetCallbackDeviceReset(LPDXUTCALLBACKDEVICERESET callback, void* userContext)
 {
-    g.deviceReset = callback;
-    g.deviceResetContext = userContext;
+    g.deviceReset = {callback, userContext};
 }
 
 void DXUTSetCallbackDeviceLost(LPDXUTCALLBACKDEVICELOST callback, void* userContext)
 {
-    g.deviceLost = callback;
-    g.deviceLostContext = userContext;
+    g.deviceLost = {callback, userContext};
 }
 
 void DXUTSetCallbackDeviceDestroyed(LPDXUTCALLBACKDEVICEDESTROYED callback, void* userContext)
 {
-    g.deviceDestroyed = callback;
-    g.deviceDestroyedContext = userContext;
+    g.deviceDestroyed = {callback, userContext};
 }
 
 void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC callback, void* userContext)
 {
-    g.msgProc = callback;
-    g.msgProcContext = userContext;
+    g.msgProc = {callback, userContext};
 }
 
 void DXUTSetCallbackFrameRender(LPDXUTCALLBACKFRAMERENDER callback, void* userContext)
 {
-    g.frameRender = callback;
-    g.frameRenderContext = userContext;
+    g.frameRender = {callback, userContext};
 }
 
 void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContext)
 {
-    g.frameMove = callback;
-    g.frameMoveContext = userContext;
+    g.frameMove = {callback, userContext};
 }
 
 HRESULT DXUTInit(bool, bool, bool, bool handleAltEnter)
 {
     g.handleAltEnter = handleAltEnter;
     g.exitCode = 0;
-    if (!g.exitHandlerSet)
-    {
-        g.exitHandlerSet = true;
-        std::atexit(DXUTShutdown);
-    }
+    SetExitHandler();
     return S_OK;
 }
 
@@ -639,11 +645,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     {
         return S_OK;
     }
-    if (!g.exitHandlerSet)
-    {
-        g.exitHandlerSet = true;
-        std::atexit(DXUTShutdown);
-    }
+    SetExitHandler();
     g.instance = instance;
     // Closing the window is the program's end; SDL must not turn it into a quit of its own.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
