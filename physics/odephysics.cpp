@@ -58,6 +58,16 @@ ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name)
     return entry == bodies.end() ? nullptr : entry->second;
 }
 
+ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name, const char* operation)
+{
+    Body* record = FindBody(name);
+    if (record == nullptr)
+    {
+        Log(std::string("ODEPhysics - ") + operation + " - Body doesn't exist", Warning);
+    }
+    return record;
+}
+
 void ODEPhysics::CreateWorld()
 {
     if (FindWorld() != nullptr)
@@ -277,10 +287,9 @@ void ODEPhysics::CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor*
 
 void ODEPhysics::SetBodyPosition(const std::string& name, const Vector3* position)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "SetBodyPosition");
     if (record == nullptr)
     {
-        Log("ODEPhysics - SetBodyPosition - Body doesn't exist", Warning);
         return;
     }
     // Through the geom, which moves an attached ODE body with it.
@@ -289,10 +298,9 @@ void ODEPhysics::SetBodyPosition(const std::string& name, const Vector3* positio
 
 void ODEPhysics::SetBodyOrientation(const std::string& name, const Quaternion* orientation)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "SetBodyOrientation");
     if (record == nullptr)
     {
-        Log("ODEPhysics - SetBodyOrientation - Body doesn't exist", Warning);
         return;
     }
     const dQuaternion rotation = {orientation->w, orientation->x, orientation->y, orientation->z};
@@ -301,10 +309,9 @@ void ODEPhysics::SetBodyOrientation(const std::string& name, const Quaternion* o
 
 void ODEPhysics::SetBodyLinearVelocity(const std::string& name, const Vector3* velocity)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "SetBodyLinearVelocity");
     if (record == nullptr)
     {
-        Log("ODEPhysics - SetBodyLinearVelocity - Body doesn't exist", Warning);
         return;
     }
     if (record->body != nullptr)
@@ -315,10 +322,9 @@ void ODEPhysics::SetBodyLinearVelocity(const std::string& name, const Vector3* v
 
 void ODEPhysics::SetBodyAngularVelocity(const std::string& name, const Vector3* velocity)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "SetBodyAngularVelocity");
     if (record == nullptr)
     {
-        Log("ODEPhysics - SetBodyAngularVelocity - Body doesn't exist", Warning);
         return;
     }
     if (record->body != nullptr)
@@ -339,10 +345,9 @@ void CopyVector(const dReal* source, Vector3* target)
 
 void ODEPhysics::GetBodyPosition(const std::string& name, Vector3* position)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "GetBodyPosition");
     if (record == nullptr)
     {
-        Log("ODEPhysics - GetBodyPosition - Body doesn't exist", Warning);
         return;
     }
     CopyVector(dGeomGetPosition(record->geom), position);
@@ -350,10 +355,9 @@ void ODEPhysics::GetBodyPosition(const std::string& name, Vector3* position)
 
 void ODEPhysics::GetBodyOrientation(const std::string& name, Quaternion* orientation)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "GetBodyOrientation");
     if (record == nullptr)
     {
-        Log("ODEPhysics - GetBodyOrientation - Body doesn't exist", Warning);
         return;
     }
     dQuaternion rotation;
@@ -366,10 +370,9 @@ void ODEPhysics::GetBodyOrientation(const std::string& name, Quaternion* orienta
 
 void ODEPhysics::GetBodyLinearVelocity(const std::string& name, Vector3* velocity)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "GetBodyLinearVelocity");
     if (record == nullptr)
     {
-        Log("ODEPhysics - GetBodyLinearVelocity - Body doesn't exist", Warning);
         return;
     }
     if (record->body == nullptr)
@@ -382,10 +385,9 @@ void ODEPhysics::GetBodyLinearVelocity(const std::string& name, Vector3* velocit
 
 void ODEPhysics::GetBodyAngularVelocity(const std::string& name, Vector3* velocity)
 {
-    Body* record = FindBody(name);
+    Body* record = FindBody(name, "GetBodyAngularVelocity");
     if (record == nullptr)
     {
-        Log("ODEPhysics - GetBodyAngularVelocity - Body doesn't exist", Warning);
         return;
     }
     if (record->body == nullptr)

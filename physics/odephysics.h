@@ -97,6 +97,8 @@ private:
     WorldDescriptor* FindWorld();
     // Looks up a body, null when it is missing.
     Body* FindBody(const std::string& name);
+    // The same for a call that needs the body: a missing one is warned of, naming operation.
+    Body* FindBody(const std::string& name, const char* operation);
     // The shared path of the two create operations; operation names the caller in messages.
     void CreateBody(const char* operation, const std::string& name, bool dynamic,
                     const Vector3* position, const Quaternion* orientation,
