@@ -103,6 +103,22 @@ void AddTriangle(const std::vector<D3DMESHVERTEX>& vertices, std::vector<WORD>& 
     }
 }
 
+// Nulls what a create call writes, so a failure leaves no stale pointer; false without a place
+// for the mesh.
+bool ClearOutputs(ID3DXMesh** mesh, ID3DXBuffer** adjacency)
+{
+    if (mesh == nullptr)
+    {
+        return false;
+    }
+    *mesh = nullptr;
+    if (adjacency != nullptr)
+    {
+        *adjacency = nullptr;
+    }
+    return true;
+}
+
 HRESULT MakeMesh(IDirect3DDevice9* device, std::vector<D3DMESHVERTEX> vertices,
                  std::vector<WORD> indices, ID3DXMesh** mesh)
 {
@@ -123,14 +139,9 @@ HRESULT MakeMesh(IDirect3DDevice9* device, std::vector<D3DMESHVERTEX> vertices,
 HRESULT D3DXCreateSphere(IDirect3DDevice9* device, float radius, UINT slices, UINT stacks,
                          ID3DXMesh** mesh, ID3DXBuffer** adjacency)
 {
-    if (mesh == nullptr)
+    if (!ClearOutputs(mesh, adjacency))
     {
         return D3DERR_INVALIDCALL;
-    }
-    *mesh = nullptr;
-    if (adjacency != nullptr)
-    {
-        *adjacency = nullptr;
     }
     // Vertex indices are 16 bits wide.
     if (device == nullptr || !(radius >= 0.0f) || slices < 2 || stacks < 2 ||
@@ -184,14 +195,9 @@ HRESULT D3DXCreateSphere(IDirect3DDevice9* device, float radius, UINT slices, UI
 HRESULT D3DXCreateBox(IDirect3DDevice9* device, float width, float height, float depth,
                       ID3DXMesh** mesh, ID3DXBuffer** adjacency)
 {
-    if (mesh == nullptr)
+    if (!ClearOutputs(mesh, adjacency))
     {
         return D3DERR_INVALIDCALL;
-    }
-    *mesh = nullptr;
-    if (adjacency != nullptr)
-    {
-        *adjacency = nullptr;
     }
     if (device == nullptr || !(width >= 0.0f) || !(height >= 0.0f) || !(depth >= 0.0f))
     {
