@@ -24,6 +24,18 @@ void ToGL(const D3DCOLORVALUE& colour, GLfloat out[4])
     out[3] = colour.a;
 }
 
+void SetEnabled(GLenum capability, bool enabled)
+{
+    if (enabled)
+    {
+        glEnable(capability);
+    }
+    else
+    {
+        glDisable(capability);
+    }
+}
+
 // As D3D does for a windowed device, zero sizes take the window's and an unknown format is
 // filled in.
 void FillPresentParameters(D3DPRESENT_PARAMETERS* params)
@@ -235,14 +247,7 @@ private:
 
     void ApplyRenderStates()
     {
-        if (renderStates[D3DRS_ZENABLE])
-        {
-            glEnable(GL_DEPTH_TEST);
-        }
-        else
-        {
-            glDisable(GL_DEPTH_TEST);
-        }
+        SetEnabled(GL_DEPTH_TEST, renderStates[D3DRS_ZENABLE] != FALSE);
         glDepthMask(GL_TRUE);
         switch (renderStates[D3DRS_CULLMODE])
         {
@@ -260,14 +265,7 @@ private:
             glCullFace(GL_BACK);
             break;
         }
-        if (renderStates[D3DRS_NORMALIZENORMALS])
-        {
-            glEnable(GL_NORMALIZE);
-        }
-        else
-        {
-            glDisable(GL_NORMALIZE);
-        }
+        SetEnabled(GL_NORMALIZE, renderStates[D3DRS_NORMALIZENORMALS] != FALSE);
     }
 
     // Lights live in world space: GL transforms their positions by the modelview current when
