@@ -25,7 +25,7 @@ bool KnownRenderState(D3DRENDERSTATETYPE state)
 } // namespace
 
 D3D9NullDevice::D3D9NullDevice(bool depthEnabled)
-    : refs(1), inScene(false), creation{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0},
+    : inScene(false), creation{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, 0},
       depthByDefault(depthEnabled), nextMeshBuffers(1)
 {
     SetDefaultState();
@@ -45,21 +45,6 @@ void D3D9NullDevice::SetDefaultState()
                     {D3DRS_AMBIENT, 0},
                     {D3DRS_NORMALIZENORMALS, FALSE}};
     std::memset(&material, 0, sizeof material);
-}
-
-DWORD D3D9NullDevice::AddRef()
-{
-    return ++refs;
-}
-
-DWORD D3D9NullDevice::Release()
-{
-    const DWORD left = --refs;
-    if (left == 0)
-    {
-        delete this;
-    }
-    return left;
 }
 
 HRESULT D3D9NullDevice::Reset(D3DPRESENT_PARAMETERS* params)

@@ -4,20 +4,19 @@
 
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3dx9.h"
+#include "platform/d3d9/refcounted.h"
 
 #include <map>
 #include <set>
 
 // Starts with one reference, D3D9's default state and no scene begun. Overrides that record calls
 // should call these to keep the state.
-class D3D9NullDevice : public IDirect3DDevice9
+class D3D9NullDevice : public RefCounted<IDirect3DDevice9>
 {
 public:
     // depthEnabled is D3DRS_ZENABLE's initial value (true when the device has a depth buffer).
     explicit D3D9NullDevice(bool depthEnabled = true);
 
-    DWORD AddRef() override;
-    DWORD Release() override;
     // Every state back to its default, as a reset does.
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) override;
@@ -42,7 +41,7 @@ public:
 
     // The device's current state, as the calls above left it.
     static const DWORD maxLights = 8;
-    DWORD refs;
+    using RefCounted<IDirect3DDevice9>::refs;
     bool inScene;
     D3DXMATRIX world;
     D3DXMATRIX view;

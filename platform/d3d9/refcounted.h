@@ -1,4 +1,4 @@
-// Inside the Direct3D layer only: the reference count every object of the layer keeps.
+// The reference count every object of the Direct3D layer keeps; not part of the layer's calls.
 #pragma once
 
 #include "platform/win32/windows.h"
@@ -23,6 +23,5 @@ public:
 protected:
     ~RefCounted() override {}
 
-private:
     DWORD refs = 1;
 };
