@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,10 +33,24 @@ struct Image
     const Pixel& At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
+// Other clients' windows may vanish between listing them and asking about them; that error alone
+// is expected. Any other ends the test as Xlib's own handler would.
+inline int IgnoreVanishedWindows(::Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow)
+    {
+        return 0;
+    }
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+    std::_Exit(1);
+}
+
 class Display
 {
 public:
-    Display() : display(XOpenDisplay(nullptr)) {}
+    Display() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreVanishedWindows); }
     ~Display()
     {
         if (display != nullptr)
