@@ -1,8 +1,8 @@
 // FMODAudio on the real sound layer, with a device that plays into nothing: what each operation
 // logs and keeps, and the game's two sounds as the build makes them.
 #include "audio/fmodaudio.h"
-#include "tests/engine/logcapture.h"
 #include "tests/platform/fmod/wavecapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

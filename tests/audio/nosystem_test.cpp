@@ -1,7 +1,7 @@
 // FMODAudio when no output device opens: the constructor's report, then every operation silent
 // but the moving of a source.
 #include "audio/fmodaudio.h"
-#include "tests/engine/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // FMODAudio on the real OpenAL Soft with its output written to a WAV file: the side a source
 // sounds from, its level over distance, and one-shots that end and give their channel back.
 #include "audio/fmodaudio.h"
-#include "tests/engine/logcapture.h"
 #include "tests/platform/fmod/wavecapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The log's line format, level filter and file handling.
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The state manager's scenarios: first entry, queued commands, due times, stack operations and
 // termination, each checked against the journal of every state call and the log.
-#include "logcapture.h"
 #include "recordingstate.h"
+#include "tests/support/logcapture.h"
 
 #include "engine/statemanager.h"
 

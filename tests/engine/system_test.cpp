@@ -1,6 +1,6 @@
 // System: the frame clamp, event routing to the current state only, the entity table and the
 // order in which it takes everything down.
-#include "logcapture.h"
+#include "tests/support/logcapture.h"
 #include "recordingstate.h"
 
 #include "engine/system.h"

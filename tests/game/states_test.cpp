@@ -5,12 +5,12 @@
 #include "game/initializingstate.h"
 #include "game/runningstate.h"
 #include "tests/game/recordingservices.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,16 +21,13 @@ namespace
 
 using Lines = std::vector<std::string>;
 
-const char* const LogFile = "states-log.txt";
-
 // A System wired as the program entry wires it, with recording services.
 class GameTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::remove(LogFile);
-        OpenLog(LogFile);
+        capture.emplace("states-log.txt");
         g_firstObjectCollision = true;
         mark = record.calls.size();
         system = new Veltrane::System();
@@ -49,8 +46,7 @@ protected:
     void TearDown() override
     {
         Shutdown();
-        CloseLog();
-        std::remove(LogFile);
+        capture.reset();
     }
 
     // Deletes the System, and with it the states and the services.
@@ -63,17 +59,9 @@ protected:
     // The calls since the last look.
     Lines Calls() { return record.Since(mark); }
 
-    Lines LogLines() const
-    {
-        Lines lines;
-        std::ifstream in(LogFile);
-        for (std::string line; std::getline(in, line);)
-        {
-            lines.push_back(line);
-        }
-        return lines;
-    }
+    Lines LogLines() const { return capture->Lines(); }
 
+    std::optional<LogCapture> capture;
     Record record;
     std::size_t mark = 0;
     Veltrane::System* system = nullptr;

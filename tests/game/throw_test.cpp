@@ -7,30 +7,24 @@
 #include "graphics/d3dgraphics.h"
 #include "physics/odephysics.h"
 #include "tests/game/recordingservices.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace recording;
 
 namespace
 {
 
-const char* const LogFile = "throw-log.txt";
-
-int CountLines(const std::string& text)
+int CountLines(const LogCapture& log, const std::string& text)
 {
-    std::ifstream in(LogFile);
-    int count = 0;
-    for (std::string line; std::getline(in, line);)
-    {
-        count += line == text ? 1 : 0;
-    }
-    return count;
+    const std::vector<std::string> lines = log.Lines();
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
 }
 
 TEST(Throw, TheBoxComesDownInsideTheArenaNearXTenPointSixAfterAboutFourSeconds)
@@ -38,8 +32,7 @@ TEST(Throw, TheBoxComesDownInsideTheArenaNearXTenPointSixAfterAboutFourSeconds)
     // No display: the graphics object gets no window and no device, and keeps its scene.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    std::remove(LogFile);
-    OpenLog(LogFile);
+    LogCapture log("throw-log.txt");
     g_firstObjectCollision = true;
 
     Record record;
@@ -119,12 +112,12 @@ TEST(Throw, TheBoxComesDownInsideTheArenaNearXTenPointSixAfterAboutFourSeconds)
     EXPECT_LT(previous.y, 1.2f);
 
     // No ball was fired, so each running frame asked in vain for one.
-    EXPECT_EQ(CountLines("Warning: ODEPhysics - GetBodyPosition - Body doesn't exist"), frames);
-    EXPECT_EQ(CountLines("Warning: ODEPhysics - GetBodyOrientation - Body doesn't exist"), frames);
+    EXPECT_EQ(CountLines(log, "Warning: ODEPhysics - GetBodyPosition - Body doesn't exist"),
+              frames);
+    EXPECT_EQ(CountLines(log, "Warning: ODEPhysics - GetBodyOrientation - Body doesn't exist"),
+              frames);
 
     delete system;
-    CloseLog();
-    std::remove(LogFile);
 }
 
 } // namespace

@@ -9,12 +9,13 @@
 #include "platform/dxut/dxut.h"
 #include "tests/platform/dxut/framescript.h"
 #include "tests/platform/dxut/xwindow.h"
+#include "tests/support/logcapture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,17 +97,6 @@ std::vector<std::string> Only(const std::vector<std::string>& list,
     return kept;
 }
 
-std::vector<std::string> LogLines()
-{
-    std::vector<std::string> lines;
-    std::ifstream in("Log.txt");
-    for (std::string line; std::getline(in, line);)
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 class Lifecycle : public ::testing::Test
 {
 protected:
@@ -116,8 +106,7 @@ protected:
         framescript::Reset();
         given.clear();
         received.clear();
-        std::remove("Log.txt");
-        OpenLog("Log.txt");
+        capture.emplace("Log.txt");
         system = new RecordingSystem();
         graphics = new D3DGraphics(system);
         system->SetGraphics(graphics);
@@ -133,7 +122,7 @@ protected:
     {
         delete system;
         DXUTShutdown();
-        CloseLog();
+        capture.reset();
     }
 
     static xwindow::Client& SharedClient()
@@ -156,6 +145,7 @@ protected:
     }
 
     xwindow::Client& client = SharedClient();
+    std::optional<LogCapture> capture;
     RecordingSystem* system = nullptr;
     D3DGraphics* graphics = nullptr;
     RecordingInput* input = nullptr;
@@ -312,7 +302,7 @@ TEST_F(Lifecycle, AResetKeepsTheSceneAndAReCreationEmptiesIt)
     ASSERT_EQ(graphics->objects.size(), 1u);
     EXPECT_EQ(graphics->objects.begin()->first, "Sphere");
     EXPECT_TRUE(CentreIsBlack()) << "the ball without its material was drawn";
-    std::vector<std::string> log = LogLines();
+    std::vector<std::string> log = capture->Lines();
     auto missing = std::find(log.begin(), log.end(),
                              "Warning: D3DGraphics - DestroyObject - Object doesn't exist");
     ASSERT_NE(missing, log.end()) << "the old ball was still there";

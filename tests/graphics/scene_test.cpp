@@ -4,7 +4,7 @@
 
 #include "engine/system.h"
 #include "recordingdevice.h"
-#include "tests/engine/logcapture.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 

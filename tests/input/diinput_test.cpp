@@ -5,8 +5,8 @@
 #include "engine/state.h"
 #include "engine/system.h"
 #include "eventrecorder.h"
-#include "loglines.h"
 #include "scriptedinput.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
         input.SetHWnd(Window());
     }
 
-    LogLines log;
+    LogCapture log;
     ScriptedInput layer;
     EventRecorder events;
     DIInput input{nullptr};
@@ -164,7 +164,7 @@ TEST(InputServiceSetUp, EachFailedStepLogsItsLineAndShutdownReleasesWhatWasMade)
     // clang-format on
     for (const Case& row : cases)
     {
-        LogLines log;
+        LogCapture log;
         ScriptedInput layer;
         DIInput input(nullptr);
         input.SetHInstance(Instance());
@@ -244,7 +244,7 @@ TEST(InputServicePoll, LogsItsLineInEveryStateThatIsNotReady)
     };
     for (const Case& row : cases)
     {
-        LogLines rowLog("row-log.txt");
+        LogCapture rowLog("row-log.txt");
         ScriptedInput rowLayer;
         EventRecorder rowEvents;
         DIInput rowInput(nullptr);
@@ -463,7 +463,7 @@ TEST_F(PolledInput, ShutdownReleasesEachObjectOnce)
 
 TEST(InputServiceLife, DestructorReleasesWhatIsStillHeld)
 {
-    LogLines log;
+    LogCapture log;
     ScriptedInput layer;
     {
         DIInput input(nullptr);
@@ -480,7 +480,7 @@ TEST(InputServiceLife, DestructorReleasesWhatIsStillHeld)
 
 TEST(InputServiceLife, WithoutAReceiverPollsRaiseNothing)
 {
-    LogLines log;
+    LogCapture log;
     ScriptedInput layer;
     DIInput input(nullptr);
     input.SetHInstance(Instance());
@@ -511,7 +511,7 @@ private:
 
 TEST(InputServiceLife, EventsReachTheSystemsCurrentState)
 {
-    LogLines log;
+    LogCapture log;
     ScriptedInput layer;
     EventRecorder recorder;
     Veltrane::System system;

@@ -3,7 +3,7 @@
 #include "input/diinput.h"
 
 #include "eventrecorder.h"
-#include "loglines.h"
+#include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ protected:
         return SummedMotion(moves);
     }
 
-    LogLines log;
+    LogCapture log;
     XWindow window{"real input"};
     EventRecorder events;
     DIInput input{nullptr};

@@ -56,7 +56,7 @@ protected:
     {
         Vector3 out;
         physics->GetBodyPosition(name, &out);
-        const std::vector<std::string> lines = log.NewLines();
+        const std::vector<std::string> lines = log.Take();
         return lines.empty();
     }
 
@@ -71,7 +71,7 @@ TEST_F(PhysicsTest, ConstructionSetsInstanceAndMakesAnEmptyWorld)
     EXPECT_EQ(ODEPhysics::s_instance, physics.get());
     EXPECT_FALSE(Exists("Object"));
     AddBox("Object", true, {-10, 2, 0}, {2, 1, 1}, {5, 20, 0});
-    EXPECT_TRUE(log.NewLines().empty()) << "the world exists right after construction";
+    EXPECT_TRUE(log.Take().empty()) << "the world exists right after construction";
     EXPECT_TRUE(Exists("Object"));
 }
 
@@ -129,11 +129,11 @@ TEST_F(PhysicsTest, ASecondCreateWorldKeepsTheWorldItsSettingsAndBodies)
 {
     AddBox("Object", true, {0, 10, 0}, {2, 1, 1});
     physics->CreateWorld();
-    EXPECT_EQ(log.NewLines().size(), 1u);
+    EXPECT_EQ(log.Take().size(), 1u);
     physics->Step(1.0f);
     // Still the first world: the body is there, gravity unchanged.
     EXPECT_NEAR(Position("Object").y, 10.0f - 9.81f, 1e-4f) << Position("Object");
-    EXPECT_TRUE(log.NewLines().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 // The mass ODE holds for a body: a uniform solid of its shape with the given total mass.
@@ -240,9 +240,9 @@ TEST(ODEPhysicsMessages, EveryRefusalLogsItsOneWarning)
         ODEPhysics physics(&system);
         physics.SetEventHandler(&handler);
         box(physics, "Box");
-        ASSERT_TRUE(log.NewLines().empty()) << c.what;
+        ASSERT_TRUE(log.Take().empty()) << c.what;
         c.action(physics);
-        EXPECT_EQ(log.NewLines(), c.expected) << "case: " << c.what;
+        EXPECT_EQ(log.Take(), c.expected) << "case: " << c.what;
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F(PhysicsTest, GettersLeaveTheOutputUntouchedForAMissingName)
     EXPECT_EQ(angular, sentinel);
     // Asked every frame before the first shot, it warns every time.
     physics->GetBodyPosition("Sphere", &position);
-    EXPECT_EQ(log.NewLines().size(), 5u);
+    EXPECT_EQ(log.Take().size(), 5u);
 }
 
 // Values given at creation read back unchanged before any step.
@@ -322,7 +322,7 @@ TEST_F(PhysicsTest, CreatedBodiesReadBackTheirPoseAndVelocities)
         EXPECT_EQ(gotLinear, c.linear) << c.what;
         EXPECT_EQ(gotAngular, c.angular) << c.what;
     }
-    EXPECT_TRUE(log.NewLines().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(PhysicsTest, StaticBodiesHaveNoVelocityAndStayWhereTheyArePut)
@@ -340,7 +340,7 @@ TEST_F(PhysicsTest, StaticBodiesHaveNoVelocityAndStayWhereTheyArePut)
         EXPECT_EQ(linear, Zero) << name;
         EXPECT_EQ(angular, Zero) << name;
     }
-    EXPECT_TRUE(log.NewLines().empty()) << "velocity access on a static body is no failure";
+    EXPECT_TRUE(log.Take().empty()) << "velocity access on a static body is no failure";
 
     const Vector3 moved = {0, -2.4f, 1};
     physics->SetBodyPosition("Ground", &moved);
@@ -386,7 +386,7 @@ TEST_F(PhysicsTest, MovingADynamicBodyKeepsItsVelocityAndSettingVelocityKeepsIts
     EXPECT_NEAR(after.x, 4.0f, 1e-4f) << after;
     EXPECT_NEAR(after.y, 30.0f - 9.81f, 1e-4f) << after;
     EXPECT_NEAR(after.z, 1.0f, 1e-4f) << after;
-    EXPECT_TRUE(log.NewLines().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(PhysicsTest, ASecondCreateUnderATakenNameChangesNothing)
@@ -394,7 +394,7 @@ TEST_F(PhysicsTest, ASecondCreateUnderATakenNameChangesNothing)
     AddBox("Object", true, {0, 0, 0}, {2, 1, 1}, {5, 20, 0});
     AddBox("Object", true, {9, 9, 9}, {4, 4, 4}, {-1, -1, -1}, {0, 1, 0, 0});
     AddSphere("Object", true, {8, 8, 8}, 3.0f, {2, 2, 2});
-    EXPECT_EQ(log.NewLines().size(), 2u);
+    EXPECT_EQ(log.Take().size(), 2u);
     Vector3 linear;
     Quaternion orientation;
     physics->GetBodyLinearVelocity("Object", &linear);
@@ -416,7 +416,7 @@ TEST_F(PhysicsTest, DestroyWorldTakesEveryBodyAndANewWorldCanBeMade)
     AddBox("Ground", false, {0, -2.5f, 0}, {50, 5, 50});
     AddSphere("Sphere", true, {0, 1, -20}, 0.5f, {0, 0, 20});
     physics->DestroyWorld();
-    EXPECT_TRUE(log.NewLines().empty());
+    EXPECT_TRUE(log.Take().empty());
     for (const char* name : {"Object", "Ground", "Sphere"})
     {
         EXPECT_FALSE(Exists(name)) << name;
@@ -425,7 +425,7 @@ TEST_F(PhysicsTest, DestroyWorldTakesEveryBodyAndANewWorldCanBeMade)
     physics->CreateWorld();
     AddBox("Ground", false, {0, -2.5f, 0}, {50, 5, 50});
     AddSphere("Sphere", true, {0, 2, 0}, 0.5f);
-    EXPECT_TRUE(log.NewLines().empty()) << "the names are free again";
+    EXPECT_TRUE(log.Take().empty()) << "the names are free again";
     for (int i = 0; i < 120; ++i)
     {
         physics->Step(1.0f / 60.0f);
@@ -444,10 +444,10 @@ TEST_F(PhysicsTest, ADestroyedNameCanBeUsedAgainAtOnce)
     EXPECT_FALSE(Exists("Wall_1"));
     AddSphere("Sphere", true, {1, 2, 3}, 0.5f, {0, 0, 20});
     AddBox("Wall_1", false, {0, 25, 27.5f}, {50, 50, 5});
-    EXPECT_TRUE(log.NewLines().empty());
+    EXPECT_TRUE(log.Take().empty());
     EXPECT_EQ(Position("Sphere"), (Vector3{1, 2, 3}));
     physics->Step(1.0f / 60.0f);
-    EXPECT_TRUE(log.NewLines().empty());
+    EXPECT_TRUE(log.Take().empty());
 }
 
 // Values that ODE's own checks would end the process for, and a few that give no usable body.
@@ -499,7 +499,7 @@ TEST_F(PhysicsTest, BodiesWithBadDimensionsOrMassAreRefused)
             physics->CreateBoxBody(name, c.dynamic, &position, &Identity, &velocity, &velocity,
                                    &c.size, c.mass);
         }
-        const std::vector<std::string> lines = log.NewLines();
+        const std::vector<std::string> lines = log.Take();
         if (c.message == nullptr)
         {
             EXPECT_TRUE(lines.empty()) << c.what;

@@ -1,60 +1,16 @@
-// Shared by the physics tests: a scratch log read back, a recording collision handler, and
+// Shared by the physics tests: the scratch log read back, a recording collision handler, and
 // printing of the engine's value types.
 #pragma once
 
 #include "engine/iphysicseventhandler.h"
-#include "engine/log.h"
 #include "engine/types.h"
+#include "tests/support/logcapture.h"
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-// Points the engine log at a fresh scratch file for the life of the object.
-class LogCapture
-{
-public:
-    explicit LogCapture(const std::string& fileName = "physics-log.txt") : path(fileName)
-    {
-        std::remove(path.c_str());
-        OpenLog(path);
-    }
-    ~LogCapture()
-    {
-        CloseLog();
-        std::remove(path.c_str());
-    }
-
-    // Every line written so far, without line ends.
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-        {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-
-    // The lines written since the last call.
-    std::vector<std::string> NewLines()
-    {
-        std::vector<std::string> all = Lines();
-        std::vector<std::string> fresh(all.begin() + static_cast<long>(seen), all.end());
-        seen = all.size();
-        return fresh;
-    }
-
-    const std::string path;
-
-private:
-    size_t seen = 0;
-};
 
 // Answers every query with `answer` (or with `decide` when set) and keeps the pairs asked.
 class RecordingHandler : public IPhysicsEventHandler
