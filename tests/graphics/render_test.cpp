@@ -3,6 +3,7 @@
 
 #include "engine/system.h"
 #include "recordingdevice.h"
+#include "tests/support/near.h"
 
 #include <gtest/gtest.h>
 
@@ -17,41 +18,7 @@ using Veltrane::Vector3;
 namespace
 {
 
-const float tolerance = 1e-5f;
 const float r2 = std::sqrt(0.5f);
-
-::testing::AssertionResult Near(const D3DXMATRIX& actual, const D3DXMATRIX& expected)
-{
-    for (int i = 0; i < 16; ++i)
-    {
-        if (std::fabs(actual.m[i / 4][i % 4] - expected.m[i / 4][i % 4]) > tolerance)
-        {
-            std::ostringstream out;
-            for (int k = 0; k < 16; ++k)
-            {
-                out << (k % 4 ? " "
-                        : k   ? " | "
-                              : "")
-                    << actual.m[k / 4][k % 4] << "~" << expected.m[k / 4][k % 4];
-            }
-            return ::testing::AssertionFailure() << "actual~expected " << out.str();
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Near(const Vector3& actual, const Vector3& expected)
-{
-    if (std::fabs(actual.x - expected.x) > tolerance ||
-        std::fabs(actual.y - expected.y) > tolerance ||
-        std::fabs(actual.z - expected.z) > tolerance)
-    {
-        return ::testing::AssertionFailure()
-               << "actual (" << actual.x << ", " << actual.y << ", " << actual.z << ") expected ("
-               << expected.x << ", " << expected.y << ", " << expected.z << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class Frame : public ::testing::Test
 {

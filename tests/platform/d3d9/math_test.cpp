@@ -1,5 +1,6 @@
 // D3DX's vector and matrix functions against values worked out by hand.
 #include "platform/d3d9/d3dx9.h"
+#include "tests/support/near.h"
 
 #include <gtest/gtest.h>
 
@@ -9,51 +10,6 @@
 
 namespace
 {
-
-const float tolerance = 1e-5f;
-
-std::string Show(const D3DXMATRIX& m)
-{
-    std::ostringstream out;
-    for (int row = 0; row < 4; ++row)
-    {
-        out << (row ? " | " : "");
-        for (int column = 0; column < 4; ++column)
-        {
-            out << m.m[row][column] << (column < 3 ? " " : "");
-        }
-    }
-    return out.str();
-}
-
-::testing::AssertionResult Near(const D3DXMATRIX& actual, const D3DXMATRIX& expected)
-{
-    for (int row = 0; row < 4; ++row)
-    {
-        for (int column = 0; column < 4; ++column)
-        {
-            if (std::fabs(actual.m[row][column] - expected.m[row][column]) > tolerance)
-            {
-                return ::testing::AssertionFailure()
-                       << "actual   " << Show(actual) << "\nexpected " << Show(expected);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Near(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected)
-{
-    if (std::fabs(actual.x - expected.x) > tolerance ||
-        std::fabs(actual.y - expected.y) > tolerance ||
-        std::fabs(actual.z - expected.z) > tolerance)
-    {
-        return ::testing::AssertionFailure()
-               << "actual (" << actual.x << ", " << actual.y << ", " << actual.z << ") expected ("
-               << expected.x << ", " << expected.y << ", " << expected.z << ")";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 const float s30 = 0.5f;
 const float c30 = std::sqrt(3.0f) / 2.0f;
@@ -98,8 +54,8 @@ TEST(D3DXMatrix, PerspectiveFovLH)
     D3DXVECTOR4 n, f;
     D3DXVec3Transform(&n, &nearPoint, &m);
     D3DXVec3Transform(&f, &farPoint, &m);
-    EXPECT_NEAR(n.z / n.w, 0.0f, tolerance);
-    EXPECT_NEAR(f.z / f.w, 1.0f, tolerance);
+    EXPECT_NEAR(n.z / n.w, 0.0f, nearTolerance);
+    EXPECT_NEAR(f.z / f.w, 1.0f, nearTolerance);
 }
 
 struct QuaternionCase
@@ -161,7 +117,7 @@ TEST(D3DXMatrix, RotationYawPitchRollActsRollThenPitchThenYaw)
         EXPECT_EQ(D3DXVec3Transform(&out, &row.input, &m), &out);
         EXPECT_TRUE(Near(D3DXVECTOR3(out.x, out.y, out.z), row.expected))
             << "yaw " << row.yaw << " pitch " << row.pitch << " roll " << row.roll;
-        EXPECT_NEAR(out.w, 1.0f, tolerance);
+        EXPECT_NEAR(out.w, 1.0f, nearTolerance);
     }
 }
 
