@@ -2,11 +2,8 @@
 // text, and physics and input replay scripted collision queries and input events.
 #pragma once
 
-#include "engine/iaudio.h"
-#include "engine/igraphics.h"
-#include "engine/iinput.h"
-#include "engine/iphysics.h"
 #include "engine/types.h"
+#include "tests/support/nullservices.h"
 
 #include <cmath>
 #include <deque>
@@ -61,7 +58,7 @@ struct Record
 };
 
 // Holds the camera as graphics does and answers GetCameraVectors from it with the same formula.
-class RecordingGraphics : public Veltrane::IGraphics
+class RecordingGraphics : public NullGraphics
 {
 public:
     explicit RecordingGraphics(Record& record) : record(record) {}
@@ -133,7 +130,7 @@ private:
 };
 
 // Bodies are name and pose only. Each Step asks the handler about the pairs scripted for it.
-class RecordingPhysics : public Veltrane::IPhysics
+class RecordingPhysics : public NullPhysics
 {
 public:
     explicit RecordingPhysics(Record& record) : record(record) {}
@@ -228,18 +225,6 @@ public:
     {
         record.Add("physics GetBodyAngularVelocity " + name);
     }
-    void Reserved1(std::uintptr_t) override {}
-    void Reserved2(std::uintptr_t) override {}
-    void Reserved3(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved4(std::uintptr_t) override {}
-    void Reserved5(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved6(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved7(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved8(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved9(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved10(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved11(std::uintptr_t, std::uintptr_t) override {}
-    void Reserved12(std::uintptr_t) override {}
 
     struct Pose
     {
@@ -256,7 +241,7 @@ private:
 };
 
 // Each Poll raises the events scripted for it, in the order given.
-class RecordingInput : public Veltrane::IInput
+class RecordingInput : public NullInput
 {
 public:
     using Event = std::function<void(IInputEventHandler*)>;
@@ -319,7 +304,7 @@ inline RecordingInput::Event MouseMove(float x, float y, float wheel)
     };
 }
 
-class RecordingAudio : public Veltrane::IAudio
+class RecordingAudio : public NullAudio
 {
 public:
     explicit RecordingAudio(Record& record) : record(record) {}

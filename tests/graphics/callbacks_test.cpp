@@ -4,6 +4,7 @@
 
 #include "engine/system.h"
 #include "recordingdevice.h"
+#include "tests/support/nullservices.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,13 @@ public:
     std::vector<float> updates;
 };
 
-class RecordingInput : public Veltrane::IInput
+class RecordingInput : public NullInput
 {
 public:
     explicit RecordingInput(std::vector<std::string>* log) : calls(log) {}
-    void Initialize() override {}
     bool IsInitialized() override { return true; }
-    void Shutdown() override {}
-    void SetEventHandler(IInputEventHandler*) override {}
     void Acquire() override { calls->push_back("Acquire"); }
-    bool IsAcquired() override { return false; }
     void Unacquire() override { calls->push_back("Unacquire"); }
-    void Poll() override {}
 
     std::vector<std::string>* calls;
 };

@@ -3,13 +3,13 @@
 // re-creation leave of the scene, and the end of the loop when the window manager closes it.
 #include "graphics/d3dgraphics.h"
 
-#include "engine/iinput.h"
 #include "engine/log.h"
 #include "engine/system.h"
 #include "platform/dxut/dxut.h"
 #include "tests/platform/dxut/framescript.h"
 #include "tests/platform/dxut/xwindow.h"
 #include "tests/support/logcapture.h"
+#include "tests/support/nullservices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -42,17 +42,12 @@ public:
     }
 };
 
-class RecordingInput : public Veltrane::IInput
+class RecordingInput : public NullInput
 {
 public:
-    void Initialize() override {}
     bool IsInitialized() override { return true; }
-    void Shutdown() override {}
-    void SetEventHandler(IInputEventHandler*) override {}
     void Acquire() override { events.push_back("Acquire"); }
-    bool IsAcquired() override { return false; }
     void Unacquire() override { events.push_back("Unacquire"); }
-    void Poll() override {}
 };
 
 // The centre pixel of the last frame drawn, read before it was presented.
