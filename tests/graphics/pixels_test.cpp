@@ -4,6 +4,7 @@
 
 #include "engine/system.h"
 #include "platform/dxut/dxut.h"
+#include "tests/support/pixel.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -21,26 +22,6 @@ namespace
 
 const int width = 800;
 const int height = 600;
-
-struct Pixel
-{
-    int r, g, b;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p)
-{
-    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
-
-::testing::AssertionResult Near(const Pixel& actual, const Pixel& expected)
-{
-    if (std::abs(actual.r - expected.r) > 2 || std::abs(actual.g - expected.g) > 2 ||
-        std::abs(actual.b - expected.b) > 2)
-    {
-        return ::testing::AssertionFailure() << "actual " << actual << " expected " << expected;
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class ArenaFrame : public ::testing::Test
 {

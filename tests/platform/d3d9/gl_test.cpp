@@ -2,6 +2,7 @@
 // D3D's lighting equation, culling and depth, read back from the framebuffer.
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3dx9.h"
+#include "tests/support/pixel.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -15,32 +16,12 @@ namespace
 const int width = 160;
 const int height = 120;
 
-struct Pixel
-{
-    int r, g, b;
-};
-
-std::ostream& operator<<(std::ostream& out, const Pixel& p)
-{
-    return out << "(" << p.r << ", " << p.g << ", " << p.b << ")";
-}
-
 // x and y count from the top left, as D3D's do.
 Pixel ReadPixel(int x, int y)
 {
     unsigned char rgba[4] = {0, 0, 0, 0};
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return {rgba[0], rgba[1], rgba[2]};
-}
-
-::testing::AssertionResult Near(const Pixel& actual, const Pixel& expected, int slack = 2)
-{
-    if (std::abs(actual.r - expected.r) > slack || std::abs(actual.g - expected.g) > slack ||
-        std::abs(actual.b - expected.b) > slack)
-    {
-        return ::testing::AssertionFailure() << "actual " << actual << " expected " << expected;
-    }
-    return ::testing::AssertionSuccess();
 }
 
 D3DMATERIAL9 Colour(float r, float g, float b)
