@@ -2,7 +2,7 @@
 #include "graphics/d3dgraphics.h"
 
 #include "engine/system.h"
-#include "recordingdevice.h"
+#include "tests/graphics/devicetest.h"
 #include "tests/support/near.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +20,9 @@ namespace
 
 const float r2 = std::sqrt(0.5f);
 
-class Frame : public ::testing::Test
+class Frame : public DeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        graphics = new D3DGraphics(&system);
-        device = new RecordingDevice;
-        graphics->HandleDeviceCreated(device, nullptr);
-        graphics->HandleDeviceReset(device, nullptr);
-    }
-
-    void TearDown() override
-    {
-        delete graphics;
-        EXPECT_EQ(device->Release(), 0u);
-    }
-
     void Render()
     {
         device->calls.clear();
@@ -45,10 +31,6 @@ protected:
         graphics->Render(device);
         device->EndScene();
     }
-
-    Veltrane::System system;
-    D3DGraphics* graphics = nullptr;
-    RecordingDevice* device = nullptr;
 };
 
 const Quaternion identity = {0, 0, 0, 1};

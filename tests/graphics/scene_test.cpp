@@ -3,7 +3,7 @@
 #include "graphics/d3dgraphics.h"
 
 #include "engine/system.h"
-#include "recordingdevice.h"
+#include "tests/graphics/devicetest.h"
 #include "tests/support/logcapture.h"
 
 #include <gtest/gtest.h>
@@ -19,24 +19,9 @@ using Veltrane::Vector3;
 namespace
 {
 
-// A graphics object with no window (there is no display), given a device by hand.
-class Scene : public ::testing::Test
+class Scene : public DeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        graphics = new D3DGraphics(&system);
-        device = new RecordingDevice;
-        graphics->HandleDeviceCreated(device, nullptr);
-        graphics->HandleDeviceReset(device, nullptr);
-    }
-
-    void TearDown() override
-    {
-        delete graphics;
-        EXPECT_EQ(device->Release(), 0u) << "every mesh, font and sprite released";
-    }
-
     // The names drawn by one frame, in order.
     std::vector<std::string> Drawn()
     {
@@ -51,10 +36,6 @@ protected:
         }
         return names;
     }
-
-    Veltrane::System system;
-    D3DGraphics* graphics = nullptr;
-    RecordingDevice* device = nullptr;
 };
 
 enum OpKind
