@@ -1,13 +1,109 @@
-// What the framework's own files share and nobody else uses.
+// What the framework's own files share and nobody else uses: its state, its trace, and the steps
+// that the window, the device life cycle and the frame loop ask of one another.
 #pragma once
+
+#include "platform/dxut/dxut.h"
+
+#include <SDL.h>
 
 #include <string>
 
 namespace dxut
 {
 
+// A callback the program registered and the context it asked to be called with, which is
+// passed after the other arguments.
+template <typename Function> struct Callback
+{
+    Function function;
+    void* context;
+
+    explicit operator bool() const { return function != nullptr; }
+
+    template <typename... Arguments> auto operator()(Arguments... arguments) const
+    {
+        return function(arguments..., context);
+    }
+};
+
+// Everything the framework holds. Plain data only, so that nothing here is destroyed behind the
+// back of the shutdown that runs at process end.
+struct Framework
+{
+    Callback<LPDXUTCALLBACKDEVICECREATED> deviceCreated;
+    Callback<LPDXUTCALLBACKDEVICERESET> deviceReset;
+    Callback<LPDXUTCALLBACKDEVICELOST> deviceLost;
+    Callback<LPDXUTCALLBACKDEVICEDESTROYED> deviceDestroyed;
+    Callback<LPDXUTCALLBACKMSGPROC> msgProc;
+    Callback<LPDXUTCALLBACKFRAMERENDER> frameRender;
+    Callback<LPDXUTCALLBACKFRAMEMOVE> frameMove;
+
+    bool handleAltEnter;
+    bool showCursorWhenFullScreen;
+    bool clipCursorWhenFullScreen;
+
+    bool videoStarted;
+    SDL_Window* window;
+    SDL_GLContext context;
+    HINSTANCE instance;
+
+    IDirect3D9* direct3D;
+    IDirect3DDevice9* device;
+    DXUTDeviceSettings settings;
+    // Which callbacks the current device has been through, so each end undoes only what was done.
+    bool deviceObjectsCreated;
+    bool deviceObjectsReset;
+    int windowedWidth;
+    int windowedHeight;
+
+    int exitCode;
+    bool quit;
+    bool active;
+    bool minimised;
+    // The clock and rendering stop while minimised, and while full screen without the focus.
+    bool pausedMinimised;
+    bool pausedInactive;
+    bool clockPaused;
+    bool renderingPaused;
+    double time;
+    double lastTick;
+    bool exitHandlerSet;
+};
+
+// The one framework of the process.
+extern Framework g;
+
 // UTF-8 of a wide string (UTF-32 here); characters that are not code points become U+FFFD.
 std::string ToUtf8(const wchar_t* text);
+
+// The framework's own failures go to the trace, never to a message box.
+void Trace(DWORD line, const std::string& what, HRESULT hr);
+// A failed SDL call, with SDL's reason.
+void TraceSdl(DWORD line, const char* what);
+// Keeps the first failure's code: later failures are consequences of it.
+void Fail(int code);
+// Whichever way the program ends, the framework shuts down with the process.
+void SetExitHandler();
+// The clock and rendering follow the minimised and inactive pauses.
+void UpdatePause();
+
+// Window and messages (dxutwindow.cpp).
+HWND WindowHandle();
+// Puts the window into the mode and size the settings ask for; called before the device is made
+// or reset with them.
+void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
+// One SDL event, turned into the window messages the program sees.
+void HandleEvent(const SDL_Event& event);
+
+// Device life cycle (dxutdevice.cpp).
+// Lost, then destroyed, then the device released: each step only if the device got that far.
+void EndDevice();
+// A resize of the client area becomes a device reset with the new back-buffer size.
+void ResizeBackBuffer(int width, int height);
+
+// Frame loop (dxut.cpp).
+// A paint message while rendering is paused draws the frame as it stands, without moving it.
+void RenderFrameAlone();
 
 // The text helper's open fonts, closed at shutdown with the rest of the framework.
 void CloseFonts();
