@@ -23,9 +23,38 @@ bool IsPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
 }
+
+// The positions and velocities that ODE can work with: a NaN or infinity aborts a later step.
+bool IsFiniteVector(const Vector3* v)
+{
+    return v != nullptr && std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
+}
+
+// The orientation in ODE's order w, x, y, z at unit length, computed in ODE's precision. False,
+// with rotation untouched, for one that has no direction: ODE aborts on those.
+bool ToOdeRotation(const Quaternion* q, dQuaternion rotation)
+{
+    if (q == nullptr || !std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->z) ||
+        !std::isfinite(q->w))
+    {
+        return false;
+    }
+    const dReal x = q->x, y = q->y, z = q->z, w = q->w;
+    // Squares of floats neither overflow nor vanish in double precision.
+    const dReal length = std::sqrt(w * w + x * x + y * y + z * z);
+    if (length == 0.0)
+    {
+        return false;
+    }
+    rotation[0] = w / length;
+    rotation[1] = x / length;
+    rotation[2] = y / length;
+    rotation[3] = z / length;
+    return true;
+}
 } // namespace
 
-ODEPhysics::ODEPhysics(System* system) : eventHandler(nullptr), system(system)
+ODEPhysics::ODEPhysics(System* system) : eventHandler(nullptr), system(system), stepping(false)
 {
     // ODE needs its library and this thread's collision data before the first world.
     dInitODE2(0);
@@ -68,6 +97,27 @@ ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name, const char* oper
     return record;
 }
 
+ODEPhysics::Body* ODEPhysics::FindBodyToRead(const std::string& name, const char* operation,
+                                             const void* output)
+{
+    Body* record = FindBody(name, operation);
+    if (record != nullptr && output == nullptr)
+    {
+        Log(std::string("ODEPhysics - ") + operation + " - No output address", Warning);
+        return nullptr;
+    }
+    return record;
+}
+
+bool ODEPhysics::RefuseDuringStep(const char* operation) const
+{
+    if (stepping)
+    {
+        Log(std::string("ODEPhysics - ") + operation + " - Not allowed during a step", Warning);
+    }
+    return stepping;
+}
+
 void ODEPhysics::CreateWorld()
 {
     if (FindWorld() != nullptr)
@@ -97,6 +147,11 @@ void ODEPhysics::CreateWorld()
 
 void ODEPhysics::DestroyWorld()
 {
+    // The world exists while it is stepped, so this stands after the world test.
+    if (RefuseDuringStep("DestroyWorld"))
+    {
+        return;
+    }
     // The records own no ODE object; the space and the world below take the geoms and bodies.
     for (auto& entry : bodies)
     {
@@ -167,9 +222,34 @@ void ODEPhysics::CreateBody(const char* operation, const std::string& name, bool
         Log(prefix + "Invalid body mass", Warning);
         return;
     }
+    if (RefuseDuringStep(operation))
+    {
+        return;
+    }
+    if (!IsFiniteVector(position))
+    {
+        Log(prefix + "Invalid body position", Warning);
+        return;
+    }
+    // Normalised here for both kinds: ODE normalises a body's quaternion, but not a lone geom's.
+    dQuaternion rotation;
+    if (!ToOdeRotation(orientation, rotation))
+    {
+        Log(prefix + "Invalid body orientation", Warning);
+        return;
+    }
+    // A static body reads neither velocity.
+    if (dynamic && !IsFiniteVector(linearVelocity))
+    {
+        Log(prefix + "Invalid body linear velocity", Warning);
+        return;
+    }
+    if (dynamic && !IsFiniteVector(angularVelocity))
+    {
+        Log(prefix + "Invalid body angular velocity", Warning);
+        return;
+    }
 
-    // ODE orders a quaternion w, x, y, z.
-    const dQuaternion rotation = {orientation->w, orientation->x, orientation->y, orientation->z};
     dBodyID body = nullptr;
     dGeomID geom = nullptr;
     dMass massRecord;
@@ -216,6 +296,10 @@ void ODEPhysics::DestroyBody(const std::string& name)
         Log("ODEPhysics - DestroyBody - Body doesn't exist", Warning);
         return;
     }
+    if (RefuseDuringStep("DestroyBody"))
+    {
+        return;
+    }
     Body* record = entry->second;
     if (record->body != nullptr)
     {
@@ -240,14 +324,23 @@ void ODEPhysics::Step(float stepSize)
     {
         return;
     }
-    dSpaceCollide(descriptor->space, descriptor, &ODEPhysics::NearCallback);
+    // A handler stepping again from its query would collide a locked space.
+    if (RefuseDuringStep("Step"))
+    {
+        return;
+    }
+    StepContext context = {this, descriptor};
+    stepping = true;
+    dSpaceCollide(descriptor->space, &context, &ODEPhysics::NearCallback);
     dWorldQuickStep(descriptor->world, stepSize);
     dJointGroupEmpty(descriptor->contactGroup);
+    stepping = false;
 }
 
 void ODEPhysics::NearCallback(void* data, dGeomID first, dGeomID second)
 {
-    s_instance->CollideGeomPair(first, second, static_cast<WorldDescriptor*>(data));
+    const StepContext* context = static_cast<const StepContext*>(data);
+    context->physics->CollideGeomPair(first, second, context->descriptor);
 }
 
 // Runs while ODE holds the space locked: it creates contact joints only, no geoms.
@@ -255,7 +348,9 @@ void ODEPhysics::CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor*
 {
     const Body* firstRecord = static_cast<const Body*>(dGeomGetData(first));
     const Body* secondRecord = static_cast<const Body*>(dGeomGetData(second));
-    if (!eventHandler->OnCollision(firstRecord->name, secondRecord->name))
+    // Without a handler every pair may touch, as if it had answered true.
+    if (eventHandler != nullptr &&
+        !eventHandler->OnCollision(firstRecord->name, secondRecord->name))
     {
         return;
     }
@@ -288,8 +383,13 @@ void ODEPhysics::CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor*
 void ODEPhysics::SetBodyPosition(const std::string& name, const Vector3* position)
 {
     Body* record = FindBody(name, "SetBodyPosition");
-    if (record == nullptr)
+    if (record == nullptr || RefuseDuringStep("SetBodyPosition"))
     {
+        return;
+    }
+    if (!IsFiniteVector(position))
+    {
+        Log("ODEPhysics - SetBodyPosition - Invalid body position", Warning);
         return;
     }
     // Through the geom, which moves an attached ODE body with it.
@@ -299,38 +399,47 @@ void ODEPhysics::SetBodyPosition(const std::string& name, const Vector3* positio
 void ODEPhysics::SetBodyOrientation(const std::string& name, const Quaternion* orientation)
 {
     Body* record = FindBody(name, "SetBodyOrientation");
-    if (record == nullptr)
+    if (record == nullptr || RefuseDuringStep("SetBodyOrientation"))
     {
         return;
     }
-    const dQuaternion rotation = {orientation->w, orientation->x, orientation->y, orientation->z};
+    dQuaternion rotation;
+    if (!ToOdeRotation(orientation, rotation))
+    {
+        Log("ODEPhysics - SetBodyOrientation - Invalid body orientation", Warning);
+        return;
+    }
     dGeomSetQuaternion(record->geom, rotation);
 }
 
 void ODEPhysics::SetBodyLinearVelocity(const std::string& name, const Vector3* velocity)
 {
     Body* record = FindBody(name, "SetBodyLinearVelocity");
-    if (record == nullptr)
+    if (record == nullptr || record->body == nullptr)
     {
         return;
     }
-    if (record->body != nullptr)
+    if (!IsFiniteVector(velocity))
     {
-        dBodySetLinearVel(record->body, velocity->x, velocity->y, velocity->z);
+        Log("ODEPhysics - SetBodyLinearVelocity - Invalid body linear velocity", Warning);
+        return;
     }
+    dBodySetLinearVel(record->body, velocity->x, velocity->y, velocity->z);
 }
 
 void ODEPhysics::SetBodyAngularVelocity(const std::string& name, const Vector3* velocity)
 {
     Body* record = FindBody(name, "SetBodyAngularVelocity");
-    if (record == nullptr)
+    if (record == nullptr || record->body == nullptr)
     {
         return;
     }
-    if (record->body != nullptr)
+    if (!IsFiniteVector(velocity))
     {
-        dBodySetAngularVel(record->body, velocity->x, velocity->y, velocity->z);
+        Log("ODEPhysics - SetBodyAngularVelocity - Invalid body angular velocity", Warning);
+        return;
     }
+    dBodySetAngularVel(record->body, velocity->x, velocity->y, velocity->z);
 }
 
 namespace
@@ -345,7 +454,7 @@ void CopyVector(const dReal* source, Vector3* target)
 
 void ODEPhysics::GetBodyPosition(const std::string& name, Vector3* position)
 {
-    Body* record = FindBody(name, "GetBodyPosition");
+    Body* record = FindBodyToRead(name, "GetBodyPosition", position);
     if (record == nullptr)
     {
         return;
@@ -355,7 +464,7 @@ void ODEPhysics::GetBodyPosition(const std::string& name, Vector3* position)
 
 void ODEPhysics::GetBodyOrientation(const std::string& name, Quaternion* orientation)
 {
-    Body* record = FindBody(name, "GetBodyOrientation");
+    Body* record = FindBodyToRead(name, "GetBodyOrientation", orientation);
     if (record == nullptr)
     {
         return;
@@ -370,7 +479,7 @@ void ODEPhysics::GetBodyOrientation(const std::string& name, Quaternion* orienta
 
 void ODEPhysics::GetBodyLinearVelocity(const std::string& name, Vector3* velocity)
 {
-    Body* record = FindBody(name, "GetBodyLinearVelocity");
+    Body* record = FindBodyToRead(name, "GetBodyLinearVelocity", velocity);
     if (record == nullptr)
     {
         return;
@@ -385,7 +494,7 @@ void ODEPhysics::GetBodyLinearVelocity(const std::string& name, Vector3* velocit
 
 void ODEPhysics::GetBodyAngularVelocity(const std::string& name, Vector3* velocity)
 {
-    Body* record = FindBody(name, "GetBodyAngularVelocity");
+    Body* record = FindBodyToRead(name, "GetBodyAngularVelocity", velocity);
     if (record == nullptr)
     {
         return;

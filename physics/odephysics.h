@@ -12,9 +12,11 @@
 namespace Veltrane
 {
 
-// One per process: ODE's near callback reaches the object through s_instance. One thread. The
-// create, destroy and pose-setting operations add, remove or move geoms, so none of them may be
-// called from inside a collision query; the getters and the velocity setters may.
+// One thread. Refused with a warning, changing nothing: a NaN or infinite position, velocity or
+// orientation, an orientation of length zero, a null address where a value is read or written,
+// and, from inside a collision query, every call that adds, removes or moves a geom (the create,
+// destroy and pose-setting operations, DestroyWorld and Step). The getters and the velocity
+// setters may be called from the query.
 class ODEPhysics : public IPhysics
 {
 public:
@@ -28,7 +30,8 @@ public:
     void CreateWorld() override;
     void DestroyWorld() override;
     // A body whose sizes are not positive finite numbers, or a dynamic one whose mass is not, is
-    // refused with a warning and nothing is created.
+    // refused with a warning and nothing is created. A finite orientation that is not of unit
+    // length is scaled to unit length, for static and dynamic bodies alike.
     void CreateBoxBody(const std::string& name, bool dynamic, const Vector3* position,
                        const Quaternion* orientation, const Vector3* linearVelocity,
                        const Vector3* angularVelocity, const Vector3* size, float mass) override;
@@ -37,7 +40,8 @@ public:
                           const Vector3* angularVelocity, float radius, float mass) override;
     void DestroyBody(const std::string& name) override;
     // One collision pass and one solver step of stepSize seconds. A size that is not a positive
-    // finite number (0 while the frame clock is paused) advances nothing and asks nothing.
+    // finite number (0 while the frame clock is paused) advances nothing and asks nothing. The
+    // queries go to this object's handler; with none set, every candidate pair collides.
     void Step(float stepSize) override;
 
     void SetBodyPosition(const std::string& name, const Vector3* position) override;
@@ -63,7 +67,8 @@ public:
     void Reserved11(std::uintptr_t, std::uintptr_t) override {}
     void Reserved12(std::uintptr_t) override {}
 
-    // The newest object; set by the constructor only, and not reset by the destructor.
+    // The newest object; set by the constructor only, and not reset by the destructor. Nothing
+    // relies on it: a step hands its own object to the near callback.
     static ODEPhysics* s_instance;
 
 private:
@@ -89,7 +94,14 @@ private:
         dGeomID geom;
     };
 
-    // data is the world's WorldDescriptor.
+    // What a collision pass hands its near callback; it lives on Step's stack.
+    struct StepContext
+    {
+        ODEPhysics* physics;
+        WorldDescriptor* descriptor;
+    };
+
+    // data is the StepContext of the step running.
     static void NearCallback(void* data, dGeomID first, dGeomID second);
     void CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor* descriptor);
 
@@ -99,6 +111,11 @@ private:
     Body* FindBody(const std::string& name);
     // The same for a call that needs the body: a missing one is warned of, naming operation.
     Body* FindBody(const std::string& name, const char* operation);
+    // The same for a getter, which also needs somewhere to write: a null output is warned of.
+    Body* FindBodyToRead(const std::string& name, const char* operation, const void* output);
+    // True, after logging "ODEPhysics - <operation> - Not allowed during a step", while a step
+    // runs: ODE holds the space locked and the world is half stepped.
+    bool RefuseDuringStep(const char* operation) const;
     // The shared path of the two create operations; operation names the caller in messages.
     void CreateBody(const char* operation, const std::string& name, bool dynamic,
                     const Vector3* position, const Quaternion* orientation,
@@ -112,6 +129,8 @@ private:
     std::unordered_map<std::string, void*> unusedMapA;
     std::unordered_map<std::string, void*> unusedMapB;
     System* system;
+    // Set while Step runs its collision pass and solver step.
+    bool stepping;
 };
 
 } // namespace Veltrane
