@@ -7,8 +7,10 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <limits>
 #include <memory>
+#include <sstream>
 
 using namespace Veltrane;
 
@@ -514,6 +516,204 @@ TEST_F(PhysicsTest, BodiesWithBadDimensionsOrMassAreRefused)
         physics->Step(1.0f / 60.0f);
         EXPECT_EQ(handler.queries.size(), 1u) << c.what;
         EXPECT_TRUE(handler.Asked("Ground", "Object")) << c.what;
+    }
+}
+
+// A fresh object holding the floor, a box resting on it and a static ball.
+class RestingWorld
+{
+public:
+    RestingWorld() : physics(&system)
+    {
+        physics.SetEventHandler(&handler);
+        space = odeSpy.spaces.back();
+        const Vector3 floor = {0, -2.5f, 0}, floorSize = {50, 5, 50};
+        const Vector3 box = {0, 0.5f, 0}, boxSize = {2, 1, 1};
+        const Vector3 rock = {5, 0.5f, 0};
+        physics.CreateBoxBody("Ground", false, &floor, &Identity, nullptr, nullptr, &floorSize, 0);
+        physics.CreateBoxBody("Object", true, &box, &Identity, &Zero, &Zero, &boxSize, 20.0f);
+        physics.CreateSphereBody("Rock", false, &rock, &Identity, nullptr, nullptr, 0.5f, 0);
+    }
+
+    // Every body's pose and velocities to the last bit, and the number of geoms in the space.
+    std::string Snapshot()
+    {
+        std::ostringstream out;
+        out << std::setprecision(9) << dSpaceGetNumGeoms(space) << " geoms";
+        for (const char* name : {"Ground", "Object", "Rock"})
+        {
+            Vector3 position = Zero, linear = Zero, angular = Zero;
+            Quaternion orientation = Identity;
+            physics.GetBodyPosition(name, &position);
+            physics.GetBodyOrientation(name, &orientation);
+            physics.GetBodyLinearVelocity(name, &linear);
+            physics.GetBodyAngularVelocity(name, &angular);
+            out << "; " << name << " " << position << " " << orientation << " " << linear << " "
+                << angular;
+        }
+        return out.str();
+    }
+
+    // Steps that would end the process had a bad value reached ODE. ODE's solver shuffles its
+    // rows from a global seed, so it is reset to make two runs alike.
+    void Run()
+    {
+        dRandSetSeed(1);
+        for (int i = 0; i < 30; ++i)
+        {
+            physics.Step(1.0f / 60.0f);
+        }
+    }
+
+    System system;
+    RecordingHandler handler;
+    ODEPhysics physics;
+    dSpaceID space;
+};
+
+struct RefusalCase
+{
+    const char* what;
+    std::function<void(ODEPhysics&)> call;
+    const char* message;
+};
+
+TEST(ODEPhysicsRefusals, ValuesOdeCannotTakeAreRefusedAndChangeNothing)
+{
+    const Vector3 nanV = {0, NaN, 0}, infV = {Inf, 0, 0}, minusInfV = {0, 0, -Inf};
+    const Vector3 place = {3, 4, 5}, size = {1, 1, 1}, badSize = {1, 0, 1};
+    const Quaternion zeroQ = {0, 0, 0, 0}, nanQ = {NaN, 0, 0, 1}, infQ = {0, Inf, 0, 1};
+    Vector3* const noV = nullptr;
+    Quaternion* const noQ = nullptr;
+    auto box = [&](ODEPhysics& p, const std::string& name, bool dynamic, const Vector3* position,
+                   const Quaternion* orientation, const Vector3* linear, const Vector3* angular)
+    { p.CreateBoxBody(name, dynamic, position, orientation, linear, angular, &size, 20.0f); };
+    auto sphere = [&](ODEPhysics& p, bool dynamic, const Vector3* position,
+                      const Quaternion* orientation, const Vector3* linear, const Vector3* angular)
+    { p.CreateSphereBody("New", dynamic, position, orientation, linear, angular, 0.5f, 10.0f); };
+    const std::vector<RefusalCase> cases = {
+        // clang-format off
+        {"box at NaN",                [&](ODEPhysics& p) { box(p, "New", true, &nanV, &Identity, &Zero, &Zero); },      "ODEPhysics - CreateBoxBody - Invalid body position"},
+        {"static box at infinity",    [&](ODEPhysics& p) { box(p, "New", false, &infV, &Identity, noV, noV); },         "ODEPhysics - CreateBoxBody - Invalid body position"},
+        {"box at no position",        [&](ODEPhysics& p) { box(p, "New", true, noV, &Identity, &Zero, &Zero); },        "ODEPhysics - CreateBoxBody - Invalid body position"},
+        {"sphere at -infinity",       [&](ODEPhysics& p) { sphere(p, true, &minusInfV, &Identity, &Zero, &Zero); },     "ODEPhysics - CreateSphereBody - Invalid body position"},
+        {"static box, zero turn",     [&](ODEPhysics& p) { box(p, "New", false, &place, &zeroQ, noV, noV); },           "ODEPhysics - CreateBoxBody - Invalid body orientation"},
+        {"box, NaN turn",             [&](ODEPhysics& p) { box(p, "New", true, &place, &nanQ, &Zero, &Zero); },         "ODEPhysics - CreateBoxBody - Invalid body orientation"},
+        {"sphere, zero turn",         [&](ODEPhysics& p) { sphere(p, true, &place, &zeroQ, &Zero, &Zero); },            "ODEPhysics - CreateSphereBody - Invalid body orientation"},
+        {"static sphere, inf turn",   [&](ODEPhysics& p) { sphere(p, false, &place, &infQ, noV, noV); },                "ODEPhysics - CreateSphereBody - Invalid body orientation"},
+        {"sphere, no turn",           [&](ODEPhysics& p) { sphere(p, true, &place, noQ, &Zero, &Zero); },               "ODEPhysics - CreateSphereBody - Invalid body orientation"},
+        {"box, NaN velocity",         [&](ODEPhysics& p) { box(p, "New", true, &place, &Identity, &nanV, &Zero); },     "ODEPhysics - CreateBoxBody - Invalid body linear velocity"},
+        {"box, no velocity",          [&](ODEPhysics& p) { box(p, "New", true, &place, &Identity, noV, &Zero); },       "ODEPhysics - CreateBoxBody - Invalid body linear velocity"},
+        {"sphere, inf velocity",      [&](ODEPhysics& p) { sphere(p, true, &place, &Identity, &infV, &Zero); },         "ODEPhysics - CreateSphereBody - Invalid body linear velocity"},
+        {"box, -inf spin",            [&](ODEPhysics& p) { box(p, "New", true, &place, &Identity, &Zero, &minusInfV); },"ODEPhysics - CreateBoxBody - Invalid body angular velocity"},
+        {"sphere, no spin",           [&](ODEPhysics& p) { sphere(p, true, &place, &Identity, &Zero, noV); },           "ODEPhysics - CreateSphereBody - Invalid body angular velocity"},
+        {"move box to NaN",           [&](ODEPhysics& p) { p.SetBodyPosition("Object", &nanV); },          "ODEPhysics - SetBodyPosition - Invalid body position"},
+        {"move static to infinity",   [&](ODEPhysics& p) { p.SetBodyPosition("Rock", &infV); },            "ODEPhysics - SetBodyPosition - Invalid body position"},
+        {"move box to nowhere",       [&](ODEPhysics& p) { p.SetBodyPosition("Object", noV); },            "ODEPhysics - SetBodyPosition - Invalid body position"},
+        {"turn box by zero",          [&](ODEPhysics& p) { p.SetBodyOrientation("Object", &zeroQ); },      "ODEPhysics - SetBodyOrientation - Invalid body orientation"},
+        {"turn static by zero",       [&](ODEPhysics& p) { p.SetBodyOrientation("Ground", &zeroQ); },      "ODEPhysics - SetBodyOrientation - Invalid body orientation"},
+        {"turn box by NaN",           [&](ODEPhysics& p) { p.SetBodyOrientation("Object", &nanQ); },       "ODEPhysics - SetBodyOrientation - Invalid body orientation"},
+        {"turn static by nothing",    [&](ODEPhysics& p) { p.SetBodyOrientation("Rock", noQ); },           "ODEPhysics - SetBodyOrientation - Invalid body orientation"},
+        {"push box by NaN",           [&](ODEPhysics& p) { p.SetBodyLinearVelocity("Object", &nanV); },    "ODEPhysics - SetBodyLinearVelocity - Invalid body linear velocity"},
+        {"push box by nothing",       [&](ODEPhysics& p) { p.SetBodyLinearVelocity("Object", noV); },      "ODEPhysics - SetBodyLinearVelocity - Invalid body linear velocity"},
+        {"spin box by infinity",      [&](ODEPhysics& p) { p.SetBodyAngularVelocity("Object", &infV); },   "ODEPhysics - SetBodyAngularVelocity - Invalid body angular velocity"},
+        {"spin box by nothing",       [&](ODEPhysics& p) { p.SetBodyAngularVelocity("Object", noV); },     "ODEPhysics - SetBodyAngularVelocity - Invalid body angular velocity"},
+        {"position into nowhere",     [&](ODEPhysics& p) { p.GetBodyPosition("Object", noV); },            "ODEPhysics - GetBodyPosition - No output address"},
+        {"orientation into nowhere",  [&](ODEPhysics& p) { p.GetBodyOrientation("Rock", noQ); },           "ODEPhysics - GetBodyOrientation - No output address"},
+        {"velocity into nowhere",     [&](ODEPhysics& p) { p.GetBodyLinearVelocity("Ground", noV); },      "ODEPhysics - GetBodyLinearVelocity - No output address"},
+        {"spin into nowhere",         [&](ODEPhysics& p) { p.GetBodyAngularVelocity("Object", noV); },     "ODEPhysics - GetBodyAngularVelocity - No output address"},
+        // Which test speaks first when several apply.
+        {"taken name before values",  [&](ODEPhysics& p) { box(p, "Object", true, &nanV, &zeroQ, noV, noV); },     "ODEPhysics - CreateBoxBody - Body already exists"},
+        {"size before values",        [&](ODEPhysics& p) { p.CreateBoxBody("New", true, &nanV, &zeroQ, noV, noV, &badSize, 20.0f); }, "ODEPhysics - CreateBoxBody - Invalid body dimensions"},
+        {"mass before values",        [&](ODEPhysics& p) { p.CreateSphereBody("New", true, &nanV, &zeroQ, noV, noV, 0.5f, 0.0f); },   "ODEPhysics - CreateSphereBody - Invalid body mass"},
+        {"position before turn",      [&](ODEPhysics& p) { box(p, "New", true, &nanV, &zeroQ, noV, noV); },        "ODEPhysics - CreateBoxBody - Invalid body position"},
+        {"turn before velocities",    [&](ODEPhysics& p) { box(p, "New", true, &place, &zeroQ, &nanV, &infV); },   "ODEPhysics - CreateBoxBody - Invalid body orientation"},
+        {"velocity before spin",      [&](ODEPhysics& p) { box(p, "New", true, &place, &Identity, &nanV, &infV); },"ODEPhysics - CreateBoxBody - Invalid body linear velocity"},
+        {"missing name before value", [&](ODEPhysics& p) { p.SetBodyPosition("Missing", &nanV); },         "ODEPhysics - SetBodyPosition - Body doesn't exist"},
+        {"missing name before output",[&](ODEPhysics& p) { p.GetBodyOrientation("Missing", noQ); },        "ODEPhysics - GetBodyOrientation - Body doesn't exist"},
+        // clang-format on
+    };
+    std::string expectedAfterSteps;
+    {
+        LogCapture log;
+        RestingWorld untouched;
+        untouched.Run();
+        expectedAfterSteps = untouched.Snapshot();
+        ASSERT_TRUE(log.Lines().empty());
+    }
+    for (const RefusalCase& c : cases)
+    {
+        LogCapture log;
+        RestingWorld world;
+        const std::string before = world.Snapshot();
+        ASSERT_TRUE(log.Take().empty()) << c.what;
+        c.call(world.physics);
+        EXPECT_EQ(log.Take(), std::vector<std::string>{W(c.message)}) << "case: " << c.what;
+        EXPECT_EQ(world.Snapshot(), before) << "case: " << c.what;
+        // The world steps on as if the call had never been made.
+        world.Run();
+        EXPECT_EQ(world.Snapshot(), expectedAfterSteps) << "case: " << c.what;
+        EXPECT_TRUE(log.Take().empty()) << "case: " << c.what;
+    }
+}
+
+TEST(ODEPhysicsRefusals, AStaticBodyReadsNoVelocityNotEvenABadOne)
+{
+    LogCapture log;
+    RestingWorld world;
+    const Vector3 nanV = {NaN, 0, 0}, place = {-5, 0.5f, 0}, size = {1, 1, 1};
+    world.physics.CreateBoxBody("Crate", false, &place, &Identity, &nanV, &nanV, &size, NaN);
+    world.physics.SetBodyLinearVelocity("Rock", &nanV);
+    world.physics.SetBodyAngularVelocity("Rock", nullptr);
+    world.Run();
+    EXPECT_TRUE(log.Lines().empty());
+    Vector3 crate = Zero;
+    world.physics.GetBodyPosition("Crate", &crate);
+    EXPECT_EQ(crate, place);
+}
+
+// A quarter of a right angle about y, given at twice unit length.
+struct ScaledTurnCase
+{
+    const char* what;
+    bool dynamic;
+    bool bySetter; // else at creation
+};
+
+TEST_F(PhysicsTest, ATurnNotOfUnitLengthIsScaledForStaticAndDynamicBodiesAlike)
+{
+    const std::vector<ScaledTurnCase> cases = {
+        // clang-format off
+        //  what                      dynamic  bySetter
+        {"static box, created",       false,   false},
+        {"static box, turned",        false,   true},
+        {"dynamic box, created",      true,    false},
+        {"dynamic box, turned",       true,    true},
+        // clang-format on
+    };
+    const float s = std::sin(3.14159265f / 8.0f), c = std::cos(3.14159265f / 8.0f);
+    const Quaternion unit = {0, s, 0, c}, doubled = {0, 2 * s, 0, 2 * c};
+    for (const ScaledTurnCase& row : cases)
+    {
+        physics->DestroyWorld();
+        physics->CreateWorld();
+        handler = RecordingHandler();
+        AddBox("Block", row.dynamic, Zero, {2, 2, 2}, Zero, row.bySetter ? Identity : doubled);
+        if (row.bySetter)
+        {
+            physics->SetBodyOrientation("Block", &doubled);
+        }
+        Quaternion got = Identity;
+        physics->GetBodyOrientation("Block", &got);
+        EXPECT_NEAR(got.x, unit.x, 1e-6f) << row.what << " got " << got;
+        EXPECT_NEAR(got.y, unit.y, 1e-6f) << row.what << " got " << got;
+        EXPECT_NEAR(got.z, unit.z, 1e-6f) << row.what << " got " << got;
+        EXPECT_NEAR(got.w, unit.w, 1e-6f) << row.what << " got " << got;
+        // Turned by 45 degrees the block reaches 1.41 along x; a skewed one reached 3.
+        AddSphere("Probe", false, {2, 0, 0}, 0.1f);
+        physics->Step(1.0f / 60.0f);
+        EXPECT_FALSE(handler.Asked("Block", "Probe")) << row.what;
+        EXPECT_TRUE(log.Take().empty()) << row.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "tests/physics/physicstest.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -439,6 +440,193 @@ TEST_F(StepTest, ABallBarelyReboundsAndRollsWithoutSliding)
     EXPECT_GT(speed, 1.0f);
     // Where it touches it stands still: v + w x r = 0 with r = (0, -0.5, 0).
     EXPECT_NEAR(speed + 0.5f * spin, 0.0f, 0.1f) << "speed " << speed << ", spin " << spin;
+}
+
+// An object of its own holding a floor and a box resting on it, under the given names.
+struct RestingPair
+{
+    RestingPair(System* system, const std::string& floor, const std::string& box)
+        : physics(new ODEPhysics(system)), box(box)
+    {
+        physics->SetEventHandler(&handler);
+        const Vector3 floorCentre = {0, -2.5f, 0}, floorSize = {50, 5, 50};
+        const Vector3 boxCentre = {0, 0.5f, 0}, boxSize = {2, 1, 1};
+        physics->CreateBoxBody(floor, false, &floorCentre, &Identity, nullptr, nullptr, &floorSize,
+                               0);
+        physics->CreateBoxBody(box, true, &boxCentre, &Identity, &Zero, &Zero, &boxSize, 20.0f);
+    }
+    float BoxHeight()
+    {
+        Vector3 position = Zero;
+        physics->GetBodyPosition(box, &position);
+        return position.y;
+    }
+
+    RecordingHandler handler;
+    std::unique_ptr<ODEPhysics> physics;
+    std::string box;
+};
+
+TEST(TwoObjects, TheObjectSteppedAnswersItsOwnQueriesAlsoAfterTheOtherIsGone)
+{
+    LogCapture log;
+    System system;
+    RestingPair first(&system, "Ground", "Object");
+    auto second = std::make_unique<RestingPair>(&system, "Floor", "Crate");
+    ASSERT_EQ(ODEPhysics::s_instance, second->physics.get()) << "the newest object";
+
+    first.physics->Step(Frame);
+    EXPECT_EQ(first.handler.queries.size(), 1u);
+    EXPECT_TRUE(first.handler.Asked("Ground", "Object"));
+    EXPECT_TRUE(second->handler.queries.empty());
+
+    second->physics->Step(Frame);
+    EXPECT_EQ(first.handler.queries.size(), 1u);
+    EXPECT_EQ(second->handler.queries.size(), 1u);
+    EXPECT_TRUE(second->handler.Asked("Floor", "Crate"));
+
+    second.reset();
+    first.handler.queries.clear();
+    for (int i = 0; i < 60; ++i)
+    {
+        first.physics->Step(Frame);
+    }
+    EXPECT_EQ(first.handler.queries.size(), 60u);
+    // The contacts went to the right world: the box still lies on its floor.
+    EXPECT_NEAR(first.BoxHeight(), 0.5f, 0.01f);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+struct NoHandlerCase
+{
+    const char* what;
+    bool noSystem; // else the handler is set to null after construction
+};
+
+TEST(NoHandler, EveryPairCollidesAndADroppedBoxLandsOnTheFloor)
+{
+    const std::vector<NoHandlerCase> cases = {
+        // clang-format off
+        //  what                    noSystem
+        {"handler set to null",     false},
+        {"built without a System",  true},
+        // clang-format on
+    };
+    for (const NoHandlerCase& c : cases)
+    {
+        LogCapture log;
+        System system;
+        ODEPhysics physics(c.noSystem ? nullptr : &system);
+        if (!c.noSystem)
+        {
+            physics.SetEventHandler(nullptr);
+        }
+        const Vector3 floorCentre = {0, -2.5f, 0}, floorSize = {50, 5, 50};
+        const Vector3 drop = {0, 3, 0}, boxSize = {2, 1, 1};
+        physics.CreateBoxBody("Ground", false, &floorCentre, &Identity, nullptr, nullptr,
+                              &floorSize, 0);
+        physics.CreateBoxBody("Object", true, &drop, &Identity, &Zero, &Zero, &boxSize, 20.0f);
+        for (int i = 0; i < 120; ++i)
+        {
+            physics.Step(Frame);
+        }
+        Vector3 position = Zero;
+        physics.GetBodyPosition("Object", &position);
+        EXPECT_NEAR(position.y, 0.5f, 0.01f) << c.what << ": " << position;
+        EXPECT_TRUE(log.Lines().empty()) << c.what;
+    }
+}
+
+// One call made from inside the query of the only pair, the box resting on the floor.
+struct InsideQueryCase
+{
+    const char* what;
+    std::function<void(IPhysics&)> call;
+    const char* message; // null for a call that is allowed there
+    std::function<bool()> tookEffect;
+};
+
+TEST_F(StepTest, CallsThatChangeTheSpaceAreRefusedInsideTheQueryAndWorkAfterIt)
+{
+    const Vector3 place = {3, 5, 0}, size = {1, 1, 1}, up = {0, 10, 0}, spin = {0, 4, 0};
+    const float h = std::sqrt(0.5f);
+    const Quaternion standing = {0, 0, h, h};
+    auto exists = [&](const std::string& name)
+    {
+        Vector3 out;
+        physics->GetBodyPosition(name, &out);
+        return log.Take().empty();
+    };
+    auto orientation = [&]()
+    {
+        Quaternion out = Identity;
+        physics->GetBodyOrientation("Object", &out);
+        return out;
+    };
+    const std::vector<InsideQueryCase> cases = {
+        // clang-format off
+        {"create a box",      [&](IPhysics& p) { p.CreateBoxBody("New", true, &place, &Identity, &Zero, &Zero, &size, 1.0f); },
+                              "ODEPhysics - CreateBoxBody - Not allowed during a step",      [&] { return exists("New"); }},
+        {"create a sphere",   [&](IPhysics& p) { p.CreateSphereBody("New", false, &place, &Identity, nullptr, nullptr, 0.5f, 0); },
+                              "ODEPhysics - CreateSphereBody - Not allowed during a step",   [&] { return exists("New"); }},
+        {"destroy the box",   [&](IPhysics& p) { p.DestroyBody("Object"); },
+                              "ODEPhysics - DestroyBody - Not allowed during a step",        [&] { return !exists("Object"); }},
+        {"move the box",      [&](IPhysics& p) { p.SetBodyPosition("Object", &place); },
+                              "ODEPhysics - SetBodyPosition - Not allowed during a step",    [&] { return Position("Object") == place; }},
+        {"turn the box",      [&](IPhysics& p) { p.SetBodyOrientation("Object", &standing); },
+                              "ODEPhysics - SetBodyOrientation - Not allowed during a step", [&] { return std::fabs(orientation().z - h) < 1e-6f; }},
+        {"destroy the world", [&](IPhysics& p) { p.DestroyWorld(); },
+                              "ODEPhysics - DestroyWorld - Not allowed during a step",       [&] { return !exists("Ground"); }},
+        {"step again",        [&](IPhysics& p) { p.Step(Frame); },
+                              "ODEPhysics - Step - Not allowed during a step",               [&] { return odeSpy.Count("quickstep") == 1; }},
+        {"push the box",      [&](IPhysics& p) { p.SetBodyLinearVelocity("Object", &up); },
+                              nullptr,                                                       [&] { return Linear("Object") == up; }},
+        {"spin the box",      [&](IPhysics& p) { p.SetBodyAngularVelocity("Object", &spin); },
+                              nullptr,                                                       [&] { return Angular("Object") == spin; }},
+        // clang-format on
+    };
+    for (const InsideQueryCase& c : cases)
+    {
+        physics.reset(new ODEPhysics(&system));
+        physics->SetEventHandler(&handler);
+        log.Take(); // the previous row's object, its world destroyed, says so as it goes
+        const dSpaceID space = odeSpy.spaces.back();
+        AddGround();
+        AddBox("Object", true, {0, 0.5f, 0}, {2, 1, 1});
+        int calls = 0;
+        handler = RecordingHandler();
+        handler.decide = [&](const std::string&, const std::string&)
+        {
+            ++calls;
+            c.call(*physics);
+            return true;
+        };
+        odeSpy.Clear();
+        physics->Step(Frame);
+        EXPECT_EQ(calls, 1) << c.what;
+        const std::vector<std::string> expected =
+            c.message ? std::vector<std::string>{"Warning: " + std::string(c.message)}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(log.Take(), expected) << "case: " << c.what;
+        // The step ran to its end: one pass with its contacts, one solver step, the group emptied.
+        EXPECT_EQ(odeSpy.Count("collide"), 1) << c.what;
+        EXPECT_GT(odeSpy.Count("contact"), 0) << c.what;
+        EXPECT_EQ(odeSpy.Count("quickstep"), 1) << c.what;
+        EXPECT_EQ(odeSpy.Count("empty"), 1) << c.what;
+        EXPECT_EQ(dSpaceGetNumGeoms(space), 2) << c.what;
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(exists("Ground") && exists("Object")) << c.what;
+            EXPECT_NEAR(Position("Object").y, 0.5f, 0.01f) << c.what << ": " << Position("Object");
+            EXPECT_GT(orientation().w, 1.0f - 1e-6f) << c.what << ": " << orientation();
+        }
+
+        handler.decide = nullptr;
+        odeSpy.Clear();
+        c.call(*physics);
+        EXPECT_TRUE(log.Take().empty()) << c.what << ", outside the step";
+        EXPECT_TRUE(c.tookEffect()) << c.what << ", outside the step";
+    }
 }
 
 } // namespace
