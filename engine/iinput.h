@@ -18,7 +18,8 @@ public:
     // The receiver of the events that Poll raises; not owned.
     virtual void SetEventHandler(IInputEventHandler* handler) = 0;
     // Takes the devices; does nothing before Initialize has succeeded. The first poll after it
-    // only records the devices' state.
+    // records the devices' state and raises only the releases of keys and buttons that were held
+    // at the poll before and are up now.
     virtual void Acquire() = 0;
     virtual bool IsAcquired() = 0;
     virtual void Unacquire() = 0;

@@ -248,8 +248,9 @@ LRESULT MsgProc(HWND, UINT message, WPARAM wParam, LPARAM, bool*, void*)
 {
     if (message == WM_ACTIVATE && g_pD3DGraphics != nullptr)
     {
-        // The whole wParam counts: a minimised window's deactivation is non-zero too.
-        if (wParam == 0)
+        // Only the low word tells activation; the high word flags a minimised window, whose
+        // deactivation must give the devices up as well.
+        if (LOWORD(wParam) == WA_INACTIVE)
         {
             g_pD3DGraphics->HandleDeactivate();
         }

@@ -172,6 +172,12 @@ int AsSigned(BYTE value)
     return value < 0x80 ? value : value - 0x100;
 }
 
+// Held at the earlier read and no longer held now; bit 7 marks a held key or button.
+bool LetGo(BYTE before, BYTE now)
+{
+    return (before & 0x80) != 0 && (now & 0x80) == 0;
+}
+
 // The number written after a fallback name; wide enough that the largest int does not overflow.
 std::string PlusOne(int value)
 {
@@ -290,6 +296,9 @@ void DIInput::Shutdown()
         directInput = nullptr;
     }
     ready = false;
+    // New devices start with nothing held, so their first poll lets go of nothing.
+    std::memset(previousKeyboardState, 0, sizeof(previousKeyboardState));
+    previousMouseState = DIMOUSESTATE2();
 }
 
 void DIInput::SetEventHandler(IInputEventHandler* handler)
@@ -371,9 +380,19 @@ void DIInput::Poll()
         return;
     }
 
+    // The first poll after an Acquire raises no presses and no motion: what happened while the
+    // devices were away is unknown. It does end what was let go meanwhile, or the receiver would
+    // go on acting on a key or button that is no longer held.
     if (!keyboardPrimed)
     {
         keyboardPrimed = true;
+        for (int code = 0; code < 256 && eventHandler; ++code)
+        {
+            if (LetGo(previousKeyboardState[code], keyboardState[code]))
+            {
+                eventHandler->OnKeyUp(GetKeyName(code));
+            }
+        }
     }
     else if (eventHandler)
     {
@@ -395,6 +414,13 @@ void DIInput::Poll()
     if (!mousePrimed)
     {
         mousePrimed = true;
+        for (int button = 0; button < 8 && eventHandler; ++button)
+        {
+            if (LetGo(previousMouseState.rgbButtons[button], mouseState.rgbButtons[button]))
+            {
+                eventHandler->OnMouseButtonUp(GetMouseButtonName(button));
+            }
+        }
     }
     else if (eventHandler)
     {

@@ -13,8 +13,9 @@ namespace Veltrane
 class System;
 
 // One per process, owned by the System. Every failure is logged at level Error and survived.
-// The devices exist from a successful Initialize to Shutdown; they are read only while acquired,
-// and the first poll after each Acquire records their state without raising events.
+// The devices exist from a successful Initialize to Shutdown; they are read only while acquired.
+// The first poll after each Acquire records their state and raises only OnKeyUp and
+// OnMouseButtonUp, for what was held at the last read before it and is let go now.
 class DIInput : public IInput
 {
 public:

@@ -8,6 +8,7 @@
 #define GL_GLEXT_PROTOTYPES
 #include <SDL_opengl.h>
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -133,12 +134,21 @@ public:
             return D3D_OK;
         }
         // D3D's rectangles count y down from the top; GL's scissor counts up from the bottom.
+        // Each is cut to the target first, so an empty or inverted one clears nothing (GL would
+        // refuse its size and clear the previous scissor box again) and no size can overflow.
         glEnable(GL_SCISSOR_TEST);
         for (DWORD i = 0; i < count; ++i)
         {
             const D3DRECT& r = rects[i];
-            glScissor(r.x1, height - r.y2, r.x2 - r.x1, r.y2 - r.y1);
-            glClear(mask);
+            const GLint x1 = std::max<LONG>(r.x1, 0);
+            const GLint y1 = std::max<LONG>(r.y1, 0);
+            const GLint x2 = std::min<LONG>(r.x2, width);
+            const GLint y2 = std::min<LONG>(r.y2, height);
+            if (x1 < x2 && y1 < y2)
+            {
+                glScissor(x1, height - y2, x2 - x1, y2 - y1);
+                glClear(mask);
+            }
         }
         glDisable(GL_SCISSOR_TEST);
         return D3D_OK;

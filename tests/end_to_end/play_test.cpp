@@ -389,6 +389,80 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_NEAR(dings[0], 4.2, 0.5) << "the ding sounded at " << dings[0] << " s";
 }
 
+// The rows where the floor starts under the far wall in the four columns watched.
+std::vector<int> Horizon(const Image& image)
+{
+    std::vector<int> rows;
+    for (int x : {250, 400, 550, 650})
+    {
+        rows.push_back(HorizonRow(image, x));
+    }
+    return rows;
+}
+
+std::string Text(const std::vector<int>& rows)
+{
+    std::ostringstream out;
+    for (int row : rows)
+    {
+        out << row << " ";
+    }
+    return out.str();
+}
+
+TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
+{
+    x11window::Display display;
+    ASSERT_TRUE(display.IsOpen()) << "no X display";
+    const std::string folder = MakeRunFolder("focus");
+    gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}}, {});
+    ASSERT_TRUE(game.Started());
+    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const std::string id = std::to_string(window);
+    EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
+    const std::vector<int> start = Horizon(WaitForArena(display, window, milliseconds(10000)));
+
+    // Flying towards the far wall: its foot sinks on the screen.
+    EXPECT_EQ(Xdo("keydown w"), 0);
+    std::vector<int> flying = start;
+    for (int shot = 0; shot < 100 && flying[1] < start[1] + 2; ++shot)
+    {
+        Pause(50);
+        flying = Horizon(display.Capture(window));
+    }
+    ASSERT_GE(flying[1], start[1] + 2) << "W did not fly the camera";
+
+    // W is let go while another window has the focus, and the focus comes back. Away, the
+    // game cannot read the keyboard and flies on.
+    const Window other = display.MapOtherWindow(1180, 924, 80, 80);
+    EXPECT_EQ(Xdo("windowfocus --sync " + std::to_string(other)), 0);
+    EXPECT_EQ(Xdo("keyup w"), 0);
+    Pause(300);
+    const std::vector<int> away = Horizon(display.Capture(window));
+    EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
+    Pause(150);
+    const Image back = display.Capture(window);
+    Pause(1500);
+    const Image later = display.Capture(window);
+    Save(later, folder + "/later.ppm");
+    display.DestroyWindow(other);
+
+    // Back in focus, the camera stops within the first frames: it moves no further than a row.
+    const std::vector<int> stopped = Horizon(back);
+    EXPECT_EQ(Text(Horizon(later)), Text(stopped))
+        << "the camera flew on after the focus came back";
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_LE(stopped[i] - away[i], 1)
+            << "away at " << Text(away) << "stopped at " << Text(stopped);
+        EXPECT_GE(stopped[i], away[i]);
+    }
+
+    display.SendDeleteWindow(window);
+    EXPECT_EQ(game.Wait(milliseconds(20000)), 0) << "signal " << game.signal;
+}
+
 TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
 {
     const std::string folder = MakeRunFolder("nodisplay");

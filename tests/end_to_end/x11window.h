@@ -133,6 +133,22 @@ public:
         return image;
     }
 
+    // A plain mapped window of the test's own at (x, y), for the focus to go to; the caller
+    // destroys it.
+    Window MapOtherWindow(int x, int y, unsigned width, unsigned height)
+    {
+        const Window other =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0);
+        XMapWindow(display, other);
+        XSync(display, False);
+        return other;
+    }
+    void DestroyWindow(Window window)
+    {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+    }
+
     // What a window manager's close button sends.
     void SendDeleteWindow(Window window)
     {

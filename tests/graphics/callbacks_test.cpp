@@ -196,7 +196,8 @@ TEST_F(Callbacks, ActivationAcquiresAndDeactivationReleasesTheInput)
         {"activated",              WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0),      "Acquire"},
         {"activated by a click",   WM_ACTIVATE, MAKEWPARAM(WA_CLICKACTIVE, 0), "Acquire"},
         {"deactivated",            WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0),    "Unacquire"},
-        {"deactivated, minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1),    "Acquire"},
+        {"deactivated, minimised", WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1),    "Unacquire"},
+        {"activated, minimised",   WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1),      "Acquire"},
         {"another message",        0x0005,      0,                             ""},
     };
     // clang-format on

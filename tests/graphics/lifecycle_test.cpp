@@ -214,10 +214,9 @@ TEST_F(Lifecycle, WindowActivationAcquiresAndReleasesTheInputService)
         {[&] { client.FocusOtherWindow(); }, [] { return SeenInStep("Unacquire"); }},
         {[&] { xwindow::XDoTool("windowfocus --sync", window); },
          [] { return SeenInStep("Acquire"); }},
-        // Minimising the active window deactivates it with the minimised flag set: that counts
-        // as an activation.
+        // Minimising the active window deactivates it with the minimised flag set.
         {[&] { xwindow::XDoTool("windowunmap --sync", window); },
-         [] { return SeenInStep("Acquire"); }},
+         [] { return SeenInStep("Unacquire"); }},
         {[&] { xwindow::XDoTool("windowmap --sync", window); },
          [] { return framescript::CountInStep("render") >= 1; }},
         // Without an input service activation does nothing.
@@ -234,7 +233,7 @@ TEST_F(Lifecycle, WindowActivationAcquiresAndReleasesTheInputService)
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
     EXPECT_EQ(Only(framescript::From("step 2"), {"Acquire", "Unacquire"}),
-              (std::vector<std::string>{"Acquire", "Unacquire", "Acquire", "Acquire"}));
+              (std::vector<std::string>{"Acquire", "Unacquire", "Acquire", "Unacquire"}));
     if (system->GetInput() == nullptr)
     {
         delete input;

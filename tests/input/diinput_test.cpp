@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -315,21 +316,101 @@ TEST_F(PolledInput, FirstPollAfterAcquireOnlyRecords)
     EXPECT_EQ(log.Take(), Lines());
 }
 
-TEST_F(PolledInput, KeyReleasedWhileUnacquiredRaisesNothing)
+TEST_F(PolledInput, FirstPollAfterARegainLetsGoOfWhatWasReleasedMeanwhile)
+{
+    struct Way
+    {
+        const char* what;
+        std::function<void()> regain;
+        Lines logged;
+    };
+    const Way ways[] = {
+        {"deactivated, then activated",
+         [&]
+         {
+             input.Unacquire();
+             input.Poll();
+             input.Acquire();
+         },
+         {notReady}},
+        {"input lost",
+         [&]
+         {
+             layer.keyboard.readResults = {DIERR_INPUTLOST};
+             input.Poll();
+         },
+         {}},
+        {"acquired again while held", [&] { input.Acquire(); }, {}},
+        {"activated, then a failed read",
+         [&]
+         {
+             input.Unacquire();
+             input.Acquire();
+             layer.mouse.readResults = {E_FAIL};
+             input.Poll();
+         },
+         {"!!Error: DIInput - failed to get mouse device state"}},
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<int> keysBefore, buttonsBefore; // at the last poll before the loss
+        std::vector<int> keysAfter, buttonsAfter;   // at the first poll after it
+        Lines expected;                             // from that first poll
+    };
+    // clang-format off
+    const Case cases[] = {
+        // what                   keys before     buttons   keys after  buttons   first poll after
+        {"W let go",              {DIK_W},        {},       {},         {},       {"up W"}},
+        {"W still held",          {DIK_W},        {},       {DIK_W},    {},       {}},
+        {"W pressed",             {},             {},       {DIK_W},    {},       {}},
+        {"button let go",         {},             {0},      {},         {},       {"up Mouse Button 1"}},
+        {"button still held",     {},             {0},      {},         {0},      {}},
+        {"button pressed",        {},             {},       {},         {1},      {}},
+        {"several, in order",     {DIK_S, DIK_W}, {2, 0},   {DIK_UP},   {2},      {"up W", "up S", "up Mouse Button 1"}},
+    };
+    // clang-format on
+    for (const Way& way : ways)
+    {
+        for (const Case& row : cases)
+        {
+            layer.keyboard.HoldKeys(row.keysBefore);
+            layer.mouse.MoveMouse(0, 0, 0, row.buttonsBefore);
+            input.Poll();
+            events.Take();
+            log.Take();
+            way.regain();
+            EXPECT_EQ(events.Take(), Lines()) << way.what << ", " << row.what;
+            layer.keyboard.HoldKeys(row.keysAfter);
+            layer.mouse.MoveMouse(7, -3, 120, row.buttonsAfter); // motion raises nothing yet
+            input.Poll();
+            EXPECT_EQ(events.Take(), row.expected) << way.what << ", " << row.what;
+            input.Poll();
+            EXPECT_EQ(events.Take(), Lines()) << "recorded: " << way.what << ", " << row.what;
+            EXPECT_EQ(log.Take(), way.logged) << way.what << ", " << row.what;
+
+            layer.keyboard.HoldKeys({});
+            layer.mouse.MoveMouse(0, 0, 0);
+            input.Poll();
+            events.Take();
+        }
+    }
+}
+
+TEST_F(PolledInput, NewDevicesLetGoOfNothingThatTheOldOnesHeld)
 {
     layer.keyboard.HoldKeys({DIK_W});
+    layer.mouse.MoveMouse(0, 0, 0, {0});
     input.Poll();
-    EXPECT_EQ(events.Take(), Lines({"down W"}));
-    input.Unacquire();
-    EXPECT_EQ(layer.Take(), "keyboard GetDeviceState 256, mouse GetDeviceState 20, "
-                            "mouse Unacquire, keyboard Unacquire");
-    layer.keyboard.HoldKeys({});
-    input.Poll();
+    EXPECT_EQ(events.Take(), Lines({"down W", "down Mouse Button 1"}));
+    input.Shutdown();
+    input.Initialize();
     input.Acquire();
-    input.Poll();
+    layer.keyboard.HoldKeys({});
+    layer.mouse.MoveMouse(0, 0, 0);
     input.Poll();
     EXPECT_EQ(events.Take(), Lines());
-    EXPECT_EQ(log.Take(), Lines({notReady}));
+    EXPECT_EQ(log.Take(), Lines());
 }
 
 TEST_F(PolledInput, EventsComeKeysFirstThenOneMoveThenButtons)

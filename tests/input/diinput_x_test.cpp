@@ -185,7 +185,7 @@ TEST_F(RealInput, LosingTheFocusGivesTheDevicesUp)
     EXPECT_TRUE(input.IsAcquired());
     EXPECT_TRUE(SDL_GetRelativeMouseMode());
     Frames(3);
-    EXPECT_EQ(events.Take(), Lines()) << "W went up while away: no key-up";
+    EXPECT_EQ(events.Take(), Lines({"up W"})) << "W went up while away";
 
     // Without the window layer, the poll's own re-acquire brings the devices back.
     ASSERT_TRUE(other.Focus());
@@ -199,6 +199,31 @@ TEST_F(RealInput, LosingTheFocusGivesTheDevicesUp)
     EXPECT_EQ(PollFor(1), Lines({"up S"}));
     const Lines laterLines = log.Take();
     EXPECT_EQ(laterLines, Lines({"!!Error: DIInput - failed to aquire keyboard device"}));
+}
+
+TEST_F(RealInput, WhatWasLetGoWhileAwayIsLetGoInTheFirstPollBack)
+{
+    ASSERT_TRUE(XWindow::Xdo("keydown w keydown Shift_L mousedown 1 mousedown 3"));
+    EXPECT_EQ(PollFor(4),
+              Lines({"down W", "down LSHIFT", "down Mouse Button 1", "down Mouse Button 2"}));
+
+    // W and the left button are let go in another window; shift and the right button stay held.
+    // Shift, since the backend finds only modifier keys still held when the focus comes back.
+    XWindow other("other", 500, 100);
+    ASSERT_TRUE(other.Focus());
+    ASSERT_TRUE(XWindow::Xdo("keyup w mouseup 1"));
+    Frames(2);
+    input.Unacquire();
+    ASSERT_TRUE(window.Focus());
+    input.Acquire();
+    input.Poll();
+    EXPECT_EQ(events.Take(), Lines({"up W", "up Mouse Button 1"}));
+    Frames(3);
+    EXPECT_EQ(events.Take(), Lines()) << "what is still held raises nothing";
+
+    ASSERT_TRUE(XWindow::Xdo("keyup Shift_L mouseup 3"));
+    EXPECT_EQ(PollFor(2), Lines({"up LSHIFT", "up Mouse Button 2"}));
+    log.Take();
 }
 
 } // namespace

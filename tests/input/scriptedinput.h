@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,7 +72,7 @@ public:
     }
 
     // The keyboard's state: exactly these codes held.
-    void HoldKeys(std::initializer_list<int> codes)
+    void HoldKeys(const std::vector<int>& codes)
     {
         std::fill(state.begin(), state.end(), 0);
         for (int code : codes)
@@ -82,7 +81,7 @@ public:
         }
     }
     // The mouse's state: counts moved since the last read and exactly these buttons held.
-    void MoveMouse(LONG x, LONG y, LONG z, std::initializer_list<int> buttons = {})
+    void MoveMouse(LONG x, LONG y, LONG z, const std::vector<int>& buttons = {})
     {
         DIMOUSESTATE2 mouse = {x, y, z, {0}};
         for (int button : buttons)

@@ -217,6 +217,60 @@ TEST_F(GLDevice, ClearsTheWholeTargetOrItsRectangles)
     EXPECT_TRUE(Near(ReadPixel(5, height - 5), {0x20, 0x40, 0x80}, 0));
 }
 
+TEST_F(GLDevice, ClearsNothingForAnEmptyOrInvertedRectangle)
+{
+    const Pixel blue = {0x20, 0x40, 0x80};
+    const Pixel red = {255, 0, 0};
+    const Pixel green = {0, 255, 0};
+    const D3DRECT redBox = {10, 10, 30, 30}; // cleared just before: the scissor box left behind
+    const LONG big = 0x7fffffff;
+    struct Case
+    {
+        const char* what;
+        D3DRECT rect;  // cleared green
+        Pixel at20_20; // in the red box
+        Pixel at50_50;
+        Pixel at155_115; // near the bottom right corner
+    };
+    // clang-format off
+    const Case cases[] = {
+        // what                 rectangle                        (20, 20) (50, 50) (155, 115)
+        {"a proper one",        {40, 40, 60, 60},                 red,     green,   blue},
+        {"inverted",            {500, 500, 100, 100},             red,     blue,    blue},
+        {"inverted, on target", {100, 100, 20, 20},               red,     blue,    blue},
+        {"inverted in x",       {60, 40, 40, 60},                 red,     blue,    blue},
+        {"inverted in y",       {40, 60, 60, 40},                 red,     blue,    blue},
+        {"no width",            {50, 40, 50, 60},                 red,     blue,    blue},
+        {"no height",           {40, 50, 60, 50},                 red,     blue,    blue},
+        {"off the target",      {200, 200, 300, 300},             red,     blue,    blue},
+        {"partly off it",       {150, 110, 400, 400},             red,     blue,    green},
+        {"the widest there is", {-big - 1, -big - 1, big, big},   green,   green,   green},
+    };
+    // clang-format on
+    for (const Case& row : cases)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0x20, 0x40, 0x80), 1.0f, 0);
+        device->Clear(1, &redBox, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 1.0f, 0);
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
+        EXPECT_EQ(device->Clear(1, &row.rect, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 255, 0), 1.0f, 0),
+                  D3D_OK)
+            << row.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << row.what;
+        EXPECT_TRUE(Near(ReadPixel(20, 20), row.at20_20, 0)) << row.what;
+        EXPECT_TRUE(Near(ReadPixel(50, 50), row.at50_50, 0)) << row.what;
+        EXPECT_TRUE(Near(ReadPixel(155, 115), row.at155_115, 0)) << row.what;
+    }
+
+    // A count with no rectangles is refused and clears nothing.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0x20, 0x40, 0x80), 1.0f, 0);
+    EXPECT_EQ(device->Clear(2, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 255, 0), 1.0f, 0),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(Near(ReadPixel(50, 50), blue, 0));
+}
+
 TEST_F(GLDevice, LightsAsD3DDoes)
 {
     // Seen from above and in front: the top faces the light travelling down, the front gets only
