@@ -3,7 +3,7 @@
 
 #include "engine/log.h"
 
-#include <cmath>
+#include <cstddef>
 
 const std::string InvalidStateName = "invalid state";
 
@@ -31,10 +31,11 @@ void StateManager::Reset()
         delete entry.second;
     }
     states.clear();
-    ClearCommands();
+    commands.clear();
     enterPending = false;
     initialized = false;
-    time = 0.0f;
+    time = 0.0;
+    bottomEntered = false;
 }
 
 void StateManager::Terminate()
@@ -44,10 +45,11 @@ void StateManager::Terminate()
         Log("StateManager - Can't terminate before initialized", Warning);
         return;
     }
-    for (auto entry = stateStack.rbegin(); entry != stateStack.rend(); ++entry)
+    // A state that never had its OnEnter has taken nothing to give back.
+    const std::size_t entered = bottomEntered ? 0 : 1;
+    for (std::size_t i = stateStack.size(); i > entered; --i)
     {
-        IBaseState* state = GetState(*entry);
-        if (state != nullptr)
+        if (IBaseState* state = GetState(stateStack[i - 1]))
         {
             state->OnExit(InvalidStateName);
         }
@@ -62,7 +64,7 @@ bool StateManager::RegisterState(const std::string& name, IBaseState* state)
         Log("StateManager - Can't register state before initialized", Warning);
         return false;
     }
-    if (states.count(name) != 0)
+    if (IsRegistered(name))
     {
         Log("StateManager - Can't register state, state name is already used", Error);
         return false;
@@ -71,6 +73,7 @@ bool StateManager::RegisterState(const std::string& name, IBaseState* state)
     if (states.size() == 1)
     {
         stateStack.push_back(name);
+        bottomEntered = false;
     }
     return true;
 }
@@ -97,9 +100,8 @@ unsigned int StateManager::GetStateCount()
 
 IBaseState* StateManager::GetState(const std::string& name)
 {
-    // The index operator leaves an empty entry for an unknown name; that entry then counts as a
-    // used name, which callers of the registry rely on.
-    return states[name];
+    const auto entry = states.find(name);
+    return entry == states.end() ? nullptr : entry->second;
 }
 
 IBaseState* StateManager::GetCurrentState()
@@ -116,29 +118,29 @@ void StateManager::PushState(const std::string& name, float delay, bool clearQue
 {
     if (clearQueue)
     {
-        ClearCommands();
+        commands.clear();
     }
-    commands.push_back({Push, name, delay + time});
+    commands.push_back({Push, name, delay + Clock()});
 }
 
 void StateManager::SwitchState(const std::string& name, float delay, bool clearQueue)
 {
     if (clearQueue)
     {
-        ClearCommands();
+        commands.clear();
     }
-    commands.push_back({Switch, name, delay + time});
+    commands.push_back({Switch, name, delay + Clock()});
 }
 
 void StateManager::PopState(int count, float delay, bool clearQueue)
 {
     if (clearQueue)
     {
-        ClearCommands();
+        commands.clear();
     }
     for (int i = 0; i < count; ++i)
     {
-        commands.push_back({Pop, std::string(), i == 0 ? delay + time : 0.0f});
+        commands.push_back({Pop, std::string(), i == 0 ? delay + Clock() : 0.0f});
     }
 }
 
@@ -146,76 +148,66 @@ void StateManager::PopAllStates(float delay, bool clearQueue)
 {
     if (clearQueue)
     {
-        ClearCommands();
+        commands.clear();
     }
-    commands.push_back({PopAll, std::string(), delay + time});
-}
-
-void StateManager::ApplyPush(const GSCommand& command)
-{
-    if (stateStack.empty())
-    {
-        GetCurrentStateName(); // logs the missing current state
-        Log("StateManager - cannot push without a current state", Error);
-        return;
-    }
-    const std::string cur = GetCurrentStateName();
-    if (cur == command.name)
-    {
-        Log("StateManager - cannot push duplicate state", Error);
-        return;
-    }
-    if (!IsRegistered(command.name))
-    {
-        Log("StateManager - cannot push unregistered state", Error);
-        return;
-    }
-    if (IBaseState* current = GetState(cur))
-    {
-        current->OnPause(command.name);
-    }
-    stateStack.push_back(command.name);
-    GetCurrentState()->OnEnter(cur);
-}
-
-void StateManager::ApplySwitch(const GSCommand& command)
-{
-    if (stateStack.empty())
-    {
-        GetCurrentStateName();
-        Log("StateManager - cannot switch without a current state", Error);
-        return;
-    }
-    const std::string cur = GetCurrentStateName();
-    if (cur == command.name)
-    {
-        Log("StateManager - cannot switch to duplicate state", Error);
-        return;
-    }
-    if (!IsRegistered(command.name))
-    {
-        Log("StateManager - cannot switch to unregistered state", Error);
-        return;
-    }
-    if (IBaseState* current = GetState(cur))
-    {
-        current->OnExit(command.name);
-    }
-    stateStack.pop_back();
-    stateStack.push_back(command.name);
-    GetCurrentState()->OnEnter(cur);
+    commands.push_back({PopAll, std::string(), delay + Clock()});
 }
 
 bool StateManager::IsRegistered(const std::string& name) const
 {
-    const auto entry = states.find(name);
-    return entry != states.end() && entry->second != nullptr;
+    return states.count(name) != 0;
 }
 
-void StateManager::ClearCommands()
+void StateManager::ApplyEnter(const GSCommand& command)
 {
-    commands.clear();
-    ++clearings;
+    const bool push = command.type == Push;
+    const std::string cur = GetCurrentStateName(); // logs the missing current state
+    if (stateStack.empty())
+    {
+        Log(push ? "StateManager - cannot push without a current state"
+                 : "StateManager - cannot switch without a current state",
+            Error);
+        return;
+    }
+    if (cur == command.name)
+    {
+        Log(push ? "StateManager - cannot push duplicate state"
+                 : "StateManager - cannot switch to duplicate state",
+            Error);
+        return;
+    }
+    if (!IsRegistered(command.name))
+    {
+        Log(push ? "StateManager - cannot push unregistered state"
+                 : "StateManager - cannot switch to unregistered state",
+            Error);
+        return;
+    }
+    IBaseState* current = GetState(cur);
+    if (push)
+    {
+        if (current != nullptr)
+        {
+            current->OnPause(command.name);
+        }
+    }
+    else
+    {
+        if (current != nullptr && (stateStack.size() > 1 || bottomEntered))
+        {
+            current->OnExit(command.name);
+        }
+        stateStack.pop_back();
+    }
+    stateStack.push_back(command.name);
+    if (stateStack.size() == 1)
+    {
+        bottomEntered = true;
+    }
+    if (IBaseState* entered = GetCurrentState())
+    {
+        entered->OnEnter(cur);
+    }
 }
 
 bool StateManager::PopOnce()
@@ -238,59 +230,50 @@ bool StateManager::PopOnce()
     return true;
 }
 
+void StateManager::Apply(const GSCommand& command)
+{
+    switch (command.type)
+    {
+    case Push:
+    case Switch:
+        ApplyEnter(command);
+        break;
+    case Pop:
+        if (!PopOnce())
+        {
+            Log("StateManager - cannot pop the last state", Error);
+        }
+        break;
+    case PopAll:
+        while (stateStack.size() >= 2)
+        {
+            PopOnce();
+        }
+        break;
+    }
+}
+
 void StateManager::Update(float dt)
 {
-    time = time + dt;
+    time += dt;
 
     if (enterPending)
     {
         enterPending = false;
-        if (stateStack.empty())
-        {
-            GetCurrentState(); // logs the missing current state
-        }
-        else if (IBaseState* current = GetCurrentState())
+        bottomEntered = true;
+        if (IBaseState* current = GetCurrentState())
         {
             current->OnEnter(InvalidStateName);
         }
     }
 
-    while (!commands.empty())
+    // The front command leaves the queue before it is applied, so a handler that clears the
+    // queue keeps only what it queues after. NaN on either side is never due.
+    while (!commands.empty() && Clock() >= commands.front().time)
     {
-        // NaN on either side compares false, so it never becomes due.
-        if (!(time >= commands.front().time))
-        {
-            break;
-        }
         const GSCommand command = commands.front();
-        const unsigned int clearingsBefore = clearings;
-        switch (command.type)
-        {
-        case Push:
-            ApplyPush(command);
-            break;
-        case Switch:
-            ApplySwitch(command);
-            break;
-        case Pop:
-            if (!PopOnce())
-            {
-                Log("StateManager - cannot pop the last state", Error);
-            }
-            break;
-        case PopAll:
-            while (stateStack.size() >= 2)
-            {
-                PopOnce();
-            }
-            break;
-        }
-        // A handler that cleared the queue has removed this command already, and what it queued
-        // afterwards stays.
-        if (clearings == clearingsBefore && !commands.empty())
-        {
-            commands.pop_front();
-        }
+        commands.pop_front();
+        Apply(command);
     }
 
     const std::size_t count = stateStack.size();

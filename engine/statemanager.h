@@ -36,13 +36,17 @@ public:
     StateManager();
     // Terminates, which ends the stacked states and deletes every registered one.
     ~StateManager();
+    // Owns its states: a copy would delete them twice.
+    StateManager(const StateManager&) = delete;
+    StateManager& operator=(const StateManager&) = delete;
 
     // Allows registration; the next Update first gives the current state its OnEnter.
     void Initialize();
     // Empties the stack, deletes every registered state in ascending name order, drops every
     // command, clears both flags and the clock.
     void Reset();
-    // OnExit("invalid state") to every stacked state from the top down, then Reset.
+    // OnExit("invalid state") to every stacked state that was entered, from the top down, then
+    // Reset.
     void Terminate();
 
     // Takes ownership of state when it answers true; the first state registered becomes current.
@@ -51,6 +55,7 @@ public:
     // An empty name, with an Error, when the stack is empty.
     std::string GetCurrentStateName();
     unsigned int GetStateCount();
+    // The state registered under name, or null; the registry is left as it was.
     IBaseState* GetState(const std::string& name);
     // Null, with an Error, when the stack is empty.
     IBaseState* GetCurrentState();
@@ -67,19 +72,23 @@ public:
     void Update(float dt);
 
 private:
-    void ApplyPush(const GSCommand& command);
-    void ApplySwitch(const GSCommand& command);
+    // The clock as due times are kept and compared.
+    float Clock() const { return static_cast<float>(time); }
+    void Apply(const GSCommand& command);
+    // Push and Switch: the current state is paused under the target or exited and replaced by it.
+    void ApplyEnter(const GSCommand& command);
     // One pop step; answers false when fewer than two states are stacked.
     bool PopOnce();
     bool IsRegistered(const std::string& name) const;
-    void ClearCommands();
 
     std::vector<std::string> stateStack;
     std::map<std::string, IBaseState*> states;
     std::deque<GSCommand> commands;
     bool enterPending;
     bool initialized;
-    float time;
-    // Counts every emptying of the queue, so the command loop can tell that a handler cleared it.
-    unsigned int clearings = 0;
+    // Summed in double so that small steps still move it after hours of frames.
+    double time;
+    // False while the bottom of the stack, the first state registered, has not had its OnEnter;
+    // every state above it was entered when it was stacked.
+    bool bottomEntered;
 };

@@ -65,6 +65,23 @@ void StackThree(Harness& h)
     h.journal.clear();
 }
 
+// A switch to B with a 0.5 s delay queued at a clock of 20 000 s, then frames of the given length:
+// the switch must wait until the last of them, which is journalled alone.
+void HalfSecondLate(Harness& h, float frame, int frames)
+{
+    h.Register("A");
+    h.Register("B");
+    h.Update(20000);
+    h.manager->SwitchState("B", 0.5f, false);
+    for (int i = 1; i < frames; ++i)
+    {
+        h.manager->Update(frame);
+    }
+    EXPECT_EQ(h.manager->GetCurrentStateName(), "A") << "due before frame " << frames;
+    h.journal.clear();
+    h.Update(frame);
+}
+
 const Scenario scenarios[] = {
     {"first update enters the first state once",
      [](Harness& h)
@@ -293,6 +310,61 @@ const Scenario scenarios[] = {
       "-- update nan", "A.Update(nan)", "-- update 0.5", "A.Update(0.5)"},
      {}},
 
+    {"a 0.5 s delay at a clock of 20000 s with 1 ms frames is due after 500 frames",
+     [](Harness& h) { HalfSecondLate(h, 0.001f, 500); },
+     {"-- update 0.001", "A.OnExit(B)", "B.OnEnter(A)", "B.Update(0.001)"},
+     {}},
+
+    {"looking up an unknown name leaves the registry as it was",
+     [](Harness& h)
+     {
+         EXPECT_EQ(h.manager->GetState("Typo"), nullptr);
+         h.Register("A");
+         h.Update(0);
+         h.Register("Typo");
+         EXPECT_NE(h.manager->GetState("Typo"), nullptr);
+     },
+     {"-- update 0", "A.OnEnter(invalid state)", "A.Update(0)"},
+     {}},
+
+    {"terminate before the first update exits nobody",
+     [](Harness& h)
+     {
+         h.Register("A");
+         h.Register("B");
+         h.End();
+     },
+     {"-- end", "A.~", "B.~"},
+     {}},
+
+    {"a first state registered after an empty first update is never exited",
+     [](Harness& h)
+     {
+         h.Update(0);
+         h.Register("A");
+         h.Register("B");
+         h.manager->PushState("B", 0, false);
+         h.Update(0);
+         h.End();
+     },
+     {"-- update 0", "-- update 0", "A.OnPause(B)", "B.OnEnter(A)", "B.Update(0)", "A.Update(0)",
+      "-- end", "B.OnExit(invalid state)", "A.~", "B.~"},
+     {"!!Error: StateManager - Can't get current state class as there is no current state"}},
+
+    {"switching away from a state never entered exits nothing",
+     [](Harness& h)
+     {
+         h.Update(0);
+         h.Register("A");
+         h.Register("B");
+         h.manager->SwitchState("B", 0, false);
+         h.Update(0);
+         h.End();
+     },
+     {"-- update 0", "-- update 0", "B.OnEnter(A)", "B.Update(0)", "-- end",
+      "B.OnExit(invalid state)", "A.~", "B.~"},
+     {"!!Error: StateManager - Can't get current state class as there is no current state"}},
+
     {"terminate exits the stack top down, then deletes every state by name",
      [](Harness& h)
      {
@@ -356,21 +428,6 @@ TEST(StateManager, EmptyStackQueriesAnswerNothing)
                   "!!Error: StateManager - Can't get current state class as there is no current "
                   "state",
               }));
-}
-
-TEST(StateManager, LookingUpAnUnknownNameReservesIt)
-{
-    LogCapture capture;
-    Journal journal;
-    StateManager manager;
-    manager.Initialize();
-    EXPECT_EQ(manager.GetState("ghost"), nullptr);
-    auto* state = new RecordingState(&journal, "ghost");
-    EXPECT_FALSE(manager.RegisterState("ghost", state));
-    delete state;
-    // The reserved entry also counts as the first, so "A" does not become current.
-    manager.RegisterState("A", new RecordingState(&journal, "A"));
-    EXPECT_EQ(manager.GetStateCount(), 0u);
 }
 
 // Limits the program never reaches: the manager refuses and calls no missing state.

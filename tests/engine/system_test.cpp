@@ -245,7 +245,8 @@ TEST(System, DestroyingWithoutServicesDeletesOnlyTheStates)
         System system;
         system.RegisterState(new RecordingState(&journal, "A"));
     }
-    EXPECT_EQ(journal, (Journal{"A.OnExit(invalid state)", "A.~"}));
+    // Never updated, so never entered: no OnExit either.
+    EXPECT_EQ(journal, (Journal{"A.~"}));
 }
 
 } // namespace
