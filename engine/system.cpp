@@ -136,7 +136,12 @@ void System::OnMouseMove(const float* motion)
 void System::RegisterState(IBaseState* state)
 {
     Log("System - State Registered " + state->GetName(), Debug);
-    stateManager->RegisterState(state->GetName(), state);
+    const std::string name = state->GetName();
+    // The one refused object that is not ours to delete is the one registered already.
+    if (!stateManager->RegisterState(name, state) && stateManager->GetState(name) != state)
+    {
+        delete state;
+    }
 }
 
 void System::SwitchState(const std::string& name)

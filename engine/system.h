@@ -28,6 +28,9 @@ class System : public IPhysicsEventHandler, public IInputEventHandler
 public:
     System();
     ~System() override;
+    // Owns what it points to: a copy would delete it twice.
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
 
     bool OnCollision(const std::string& first, const std::string& second) override;
     void OnPhysicsEvent(std::uintptr_t first, std::uintptr_t second) override;
@@ -51,7 +54,8 @@ public:
     IInput* GetInput() { return input; }
     IPhysics* GetPhysics() { return physics; }
 
-    // Registers a state (not null) under its own name; the state manager then owns it.
+    // Takes over a state (not null) and registers it under its own name; a state the state
+    // manager refuses is deleted here, since the caller keeps no pointer to it.
     void RegisterState(IBaseState* state);
     // Queues a switch with no delay.
     void SwitchState(const std::string& name);

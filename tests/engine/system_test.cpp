@@ -40,14 +40,15 @@ TEST(System, ClampsTheFrameTimeFromAboveOnly)
     }
 }
 
+// The refused duplicate is deleted by System, since its caller keeps no pointer to it; the
+// sanitizer pass reports a leak otherwise.
 TEST(System, RegisteringLogsFirstThenTheManagersAnswer)
 {
     LogCapture capture;
     Journal journal;
     System system;
     system.RegisterState(new RecordingState(&journal, "A"));
-    RecordingState duplicate(&journal, "A");
-    system.RegisterState(&duplicate);
+    system.RegisterState(new RecordingState(&journal, "A"));
     system.Update(0);
     EXPECT_EQ(capture.Lines(),
               (std::vector<std::string>{
@@ -55,7 +56,21 @@ TEST(System, RegisteringLogsFirstThenTheManagersAnswer)
                   "Debug:   System - State Registered A",
                   "!!Error: StateManager - Can't register state, state name is already used",
               }));
-    EXPECT_EQ(journal, (Journal{"A.OnEnter(invalid state)", "A.Update(0)"}));
+    EXPECT_EQ(journal, (Journal{"A.~", "A.OnEnter(invalid state)", "A.Update(0)"}));
+}
+
+// Refused because it is registered already: it stays the manager's, alive and current.
+TEST(System, RegisteringTheSameStateTwiceKeepsIt)
+{
+    LogCapture capture;
+    Journal journal;
+    System system;
+    auto* state = new RecordingState(&journal, "A");
+    system.RegisterState(state);
+    system.RegisterState(state);
+    system.Update(0);
+    system.OnKeyDown("W");
+    EXPECT_EQ(journal, (Journal{"A.OnEnter(invalid state)", "A.Update(0)", "A.OnKeyDown(W)"}));
 }
 
 TEST(System, SwitchFromAnUpdateAppliesNextFrameEvenWithZeroTime)
