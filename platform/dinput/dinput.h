@@ -10,8 +10,6 @@
 #define DIRECTINPUT_VERSION 0x0800
 #endif
 
-#ifndef GUID_DEFINED
-#define GUID_DEFINED
 struct GUID
 {
     DWORD Data1;
@@ -27,7 +25,6 @@ inline bool operator!=(const GUID& a, const GUID& b)
 {
     return !(a == b);
 }
-#endif
 typedef const GUID& REFGUID;
 typedef GUID IID;
 typedef const IID& REFIID;
@@ -44,10 +41,8 @@ extern const GUID GUID_SysMouse;
 #define DIERR_INVALIDPARAM E_INVALIDARG
 #define DIERR_OTHERAPPHASPRIO ((HRESULT)0x80070005)
 #define DIERR_ACQUIRED ((HRESULT)0x800700AA)
-#define DIERR_NOTINITIALIZED ((HRESULT)0x80070015)
 #define DIERR_DEVICENOTREG ((HRESULT)0x80040154)
 #define DIERR_UNSUPPORTED ((HRESULT)0x80004001)
-#define DIERR_GENERIC E_FAIL
 
 // Cooperative levels: exactly one of the first pair and one of the second.
 #define DISCL_EXCLUSIVE 0x00000001
@@ -123,8 +118,6 @@ protected:
 
 typedef IDirectInput8W IDirectInput8;
 typedef IDirectInputDevice8W IDirectInputDevice8;
-typedef IDirectInput8W* LPDIRECTINPUT8;
-typedef IDirectInputDevice8W* LPDIRECTINPUTDEVICE8;
 
 // Makes the input object: instance not null, version 0x0800, IID_IDirectInput8W, outer null.
 // Stores the object (one reference) through created, or null on failure.
