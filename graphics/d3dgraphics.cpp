@@ -4,8 +4,6 @@
 #include "engine/system.h"
 #include "platform/dxut/dxut.h"
 
-#include <cstring>
-
 namespace Veltrane
 {
 

@@ -216,7 +216,7 @@ public:
     virtual DWORD AddRef() = 0;
     virtual DWORD Release() = 0;
 
-    // New back-buffer size (viewport); device state is kept.
+    // New back-buffer size (viewport); every device state goes back to its default.
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
     virtual HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) = 0;
     // The Direct3D object that made the device, with a reference added.
