@@ -1,12 +1,11 @@
 // The device state every device keeps, with D3D9's defaults; drawing is left to subclasses.
 #include "platform/d3d9/d3d9null.h"
+#include "platform/d3d9/identity.h"
 
 #include <cstring>
 
 namespace
 {
-
-const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
 bool KnownRenderState(D3DRENDERSTATETYPE state)
 {
@@ -34,9 +33,9 @@ D3D9NullDevice::D3D9NullDevice(bool depthEnabled)
 void D3D9NullDevice::SetDefaultState()
 {
     inScene = false;
-    world = identity;
-    view = identity;
-    projection = identity;
+    world = identityMatrix;
+    view = identityMatrix;
+    projection = identityMatrix;
     lights.clear();
     enabledLights.clear();
     renderStates = {{D3DRS_ZENABLE, depthByDefault ? TRUE : FALSE},

@@ -1,6 +1,7 @@
 // The font description, the sprite's 2D bracket and the matrix stack.
 #include "platform/d3d9/d3dx9.h"
 #include "platform/d3d9/gldevice.h"
+#include "platform/d3d9/identity.h"
 #include "platform/d3d9/refcounted.h"
 
 #include <SDL_opengl.h>
@@ -10,8 +11,6 @@
 
 namespace
 {
-
-const D3DXMATRIX identity(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
 class Font : public RefCounted<ID3DXFont>
 {
@@ -124,7 +123,7 @@ private:
 class MatrixStack : public RefCounted<ID3DXMatrixStack>
 {
 public:
-    MatrixStack() : stack{identity} {}
+    MatrixStack() : stack{identityMatrix} {}
 
     HRESULT Push() override
     {
@@ -144,7 +143,7 @@ public:
 
     HRESULT LoadIdentity() override
     {
-        stack.back() = identity;
+        stack.back() = identityMatrix;
         return D3D_OK;
     }
 
