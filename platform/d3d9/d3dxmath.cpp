@@ -1,7 +1,6 @@
 // D3DX's vector and matrix functions, written out in row-vector form.
 #include "platform/d3d9/d3dx9.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -12,9 +11,18 @@ float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// Clamped to 0 to 1 first; NaN gives 0, where a clamp alone would pass it on to the cast.
 BYTE ToByte(float channel)
 {
-    return static_cast<BYTE>(std::clamp(channel, 0.0f, 1.0f) * 255.0f + 0.5f);
+    if (!(channel > 0.0f))
+    {
+        return 0;
+    }
+    if (channel >= 1.0f)
+    {
+        return 255;
+    }
+    return static_cast<BYTE>(channel * 255.0f + 0.5f);
 }
 
 } // namespace

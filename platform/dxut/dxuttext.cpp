@@ -138,19 +138,6 @@ TTF_Font* GetFont(ID3DXFont* font)
     return opened;
 }
 
-Uint8 ToByte(float value)
-{
-    if (!(value > 0.0f))
-    {
-        return 0;
-    }
-    if (value >= 1.0f)
-    {
-        return 255;
-    }
-    return static_cast<Uint8>(value * 255.0f + 0.5f);
-}
-
 // Draws an RGBA image with its top left at (x, y) pixels from the window's top left, blended over
 // the frame, leaving every GL state as it was.
 void DrawImage(const SDL_Surface* image, int x, int y)
@@ -264,8 +251,10 @@ HRESULT CDXUTTextHelper::DrawTextLine(const wchar_t* text)
     HRESULT hr = ttf != nullptr && text != nullptr ? S_OK : E_FAIL;
     if (SUCCEEDED(hr) && !line.empty())
     {
-        SDL_Color foreground = {ToByte(colour[0]), ToByte(colour[1]), ToByte(colour[2]),
-                                ToByte(colour[3])};
+        const D3DCOLOR packed = D3DXCOLOR(colour[0], colour[1], colour[2], colour[3]);
+        const SDL_Color foreground = {static_cast<Uint8>(packed >> 16),
+                                      static_cast<Uint8>(packed >> 8), static_cast<Uint8>(packed),
+                                      static_cast<Uint8>(packed >> 24)};
         SDL_Surface* rendered = TTF_RenderUTF8_Blended(ttf, line.c_str(), foreground);
         SDL_Surface* image = rendered == nullptr
                                  ? nullptr

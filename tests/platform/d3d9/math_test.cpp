@@ -178,6 +178,7 @@ TEST(D3DXColor, PacksAndUnpacksARGB)
     EXPECT_EQ(D3DCOLOR(D3DXCOLOR(1, 1, 1, 1)), 0xffffffffu);
     EXPECT_EQ(D3DCOLOR(D3DXCOLOR(1, 0.5f, 0, 0)), 0x00ff8000u);
     EXPECT_EQ(D3DCOLOR(D3DXCOLOR(2, -1, 0, 1)), 0xffff0000u);
+    EXPECT_EQ(D3DCOLOR(D3DXCOLOR(NAN, 0.5f, 1, NAN)), 0x000080ffu);
     const D3DXCOLOR ambient(D3DCOLOR(0x00606060));
     EXPECT_FLOAT_EQ(ambient.r, 96.0f / 255.0f);
     EXPECT_FLOAT_EQ(ambient.a, 0.0f);
