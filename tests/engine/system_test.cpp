@@ -40,37 +40,43 @@ TEST(System, ClampsTheFrameTimeFromAboveOnly)
     }
 }
 
-// The refused duplicate is deleted by System, since its caller keeps no pointer to it; the
-// sanitizer pass reports a leak otherwise.
+// A refused state is deleted by System, since its caller keeps no pointer to it (the sanitizer
+// pass reports a leak otherwise), unless it is the very state registered already.
 TEST(System, RegisteringLogsFirstThenTheManagersAnswer)
 {
-    LogCapture capture;
-    Journal journal;
-    System system;
-    system.RegisterState(new RecordingState(&journal, "A"));
-    system.RegisterState(new RecordingState(&journal, "A"));
-    system.Update(0);
-    EXPECT_EQ(capture.Lines(),
-              (std::vector<std::string>{
-                  "Debug:   System - State Registered A",
-                  "Debug:   System - State Registered A",
-                  "!!Error: StateManager - Can't register state, state name is already used",
-              }));
-    EXPECT_EQ(journal, (Journal{"A.~", "A.OnEnter(invalid state)", "A.Update(0)"}));
-}
-
-// Refused because it is registered already: it stays the manager's, alive and current.
-TEST(System, RegisteringTheSameStateTwiceKeepsIt)
-{
-    LogCapture capture;
-    Journal journal;
-    System system;
-    auto* state = new RecordingState(&journal, "A");
-    system.RegisterState(state);
-    system.RegisterState(state);
-    system.Update(0);
-    system.OnKeyDown("W");
-    EXPECT_EQ(journal, (Journal{"A.OnEnter(invalid state)", "A.Update(0)", "A.OnKeyDown(W)"}));
+    struct Case
+    {
+        const char* second;
+        bool sameObject;
+        Journal calls;
+    };
+    const Case cases[] = {
+        {"another state of that name",
+         false,
+         {"A.~", "A.OnEnter(invalid state)", "A.Update(0)", "A.OnKeyDown(W)"}},
+        {"the registered state again",
+         true,
+         {"A.OnEnter(invalid state)", "A.Update(0)", "A.OnKeyDown(W)"}},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.second);
+        LogCapture capture;
+        Journal journal;
+        System system;
+        auto* first = new RecordingState(&journal, "A");
+        system.RegisterState(first);
+        system.RegisterState(row.sameObject ? first : new RecordingState(&journal, "A"));
+        system.Update(0);
+        system.OnKeyDown("W");
+        EXPECT_EQ(capture.Lines(),
+                  (std::vector<std::string>{
+                      "Debug:   System - State Registered A",
+                      "Debug:   System - State Registered A",
+                      "!!Error: StateManager - Can't register state, state name is already used",
+                  }));
+        EXPECT_EQ(journal, row.calls);
+    }
 }
 
 TEST(System, SwitchFromAnUpdateAppliesNextFrameEvenWithZeroTime)
