@@ -46,8 +46,8 @@ void StateManager::Terminate()
         return;
     }
     // A state that never had its OnEnter has taken nothing to give back.
-    const std::size_t entered = bottomEntered ? 0 : 1;
-    for (std::size_t i = stateStack.size(); i > entered; --i)
+    const std::size_t neverEntered = bottomEntered ? 0 : 1;
+    for (std::size_t i = stateStack.size(); i > neverEntered; --i)
     {
         if (IBaseState* state = GetState(stateStack[i - 1]))
         {
