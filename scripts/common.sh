@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: package installation and the X server for tests.
+# Shared by scripts/run and scripts/test: package installation, the play build and the X server
+# for tests.
 
 # ensure_packages FILE...: installs the listed Debian packages that are missing.
 ensure_packages() {
@@ -14,6 +15,15 @@ ensure_packages() {
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
     fi
+}
+
+# build_play DIR [CMAKE_ARGUMENTS...]: configures and builds the game for play in DIR, the way
+# scripts/run plays it; the sounds land in DIR/run.
+build_play() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
 }
 
 # ensure_display: starts an Xvfb for this script's run when DISPLAY is unset.
