@@ -18,7 +18,7 @@ extern std::ofstream* logStream;
 extern int maxLogLevel;
 
 // Closes an open log, then opens fileName for appending, creating it when missing. A file that
-// fails to open is not reported: its lines are lost.
+// fails to open is reported once, on standard error with the system's reason; its lines are lost.
 void OpenLog(const std::string& fileName);
 void CloseLog();
 // Stored unchecked; levels above it are not written.

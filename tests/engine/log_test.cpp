@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 
@@ -128,13 +134,46 @@ TEST(Log, CreatesMissingFileAndFlushesEachLine)
     std::remove(path.c_str());
 }
 
-TEST(Log, UnopenableFileLosesLinesSilently)
+TEST(Log, AFileThatCannotOpenIsReportedOnceOnStandardErrorAndItsLinesAreLost)
 {
-    OpenLog("no-such-folder/Log.txt");
-    ASSERT_NE(logStream, nullptr);
-    Log("lost", Error);
-    CloseLog();
-    EXPECT_EQ(logStream, nullptr);
+    rmdir("folder-log.txt");
+    ASSERT_EQ(mkdir("folder-log.txt", 0755), 0);
+    std::remove("fresh-log.txt");
+    const struct
+    {
+        const char* path;
+        int reason; // 0: the file opens and nothing is reported
+    } rows[] = {
+        // clang-format off
+        // path                      reason
+        {"folder-log.txt",           EISDIR},
+        {"no-such-folder/Log.txt",   ENOENT},
+        {"fresh-log.txt",            0},
+        // clang-format on
+    };
+    for (const auto& row : rows)
+    {
+        const std::string expected = row.reason == 0
+                                         ? std::string()
+                                         : std::string("Log - failed to open \"") + row.path +
+                                               "\": " + std::strerror(row.reason) + "\n";
+        testing::internal::CaptureStderr();
+        OpenLog(row.path);
+        Log("one", Error);
+        Log("two", Message);
+        const bool kept = logStream != nullptr;
+        CloseLog();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << row.path;
+        EXPECT_TRUE(kept) << row.path;
+    }
+    struct stat folder = {};
+    ASSERT_EQ(stat("folder-log.txt", &folder), 0);
+    EXPECT_TRUE(S_ISDIR(folder.st_mode));
+    EXPECT_EQ(rmdir("folder-log.txt"), 0) << "the folder is no longer empty";
+    std::ifstream fresh("fresh-log.txt");
+    std::string all((std::istreambuf_iterator<char>(fresh)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, "!!Error: one\nMessage: two\n");
+    std::remove("fresh-log.txt");
 }
 
 } // namespace
