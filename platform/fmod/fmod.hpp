@@ -11,7 +11,7 @@ enum FMOD_RESULT
     FMOD_ERR_UNINITIALIZED,  // the system has not been initialised
     FMOD_ERR_INITIALIZED,    // init called a second time
     FMOD_ERR_OUTPUT_INIT,    // no usable output device
-    FMOD_ERR_FILE_NOTFOUND,  // the sound file cannot be opened
+    FMOD_ERR_FILE_NOTFOUND,  // the sound file cannot be opened, or is not a regular file
     FMOD_ERR_FORMAT,         // the sound file cannot be decoded, or holds no samples
     FMOD_ERR_CHANNEL_ALLOC,  // every channel is busy
     FMOD_ERR_NEEDS3D,        // a 3D operation on a channel of a sound made without FMOD_3D

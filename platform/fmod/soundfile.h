@@ -7,7 +7,7 @@
 enum class SoundFileResult
 {
     Ok,
-    CannotOpen, // missing or unreadable
+    CannotOpen, // missing, unreadable, or not a regular file
     BadFormat,  // not a format libsndfile decodes, or no samples
     TooLong,    // more samples than one buffer can hold
 };

@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -35,6 +43,8 @@ protected:
         ASSERT_TRUE(wavecapture::WriteSine("tone.flac", 0.5, 440.0, 1, 0.5,
                                            SF_FORMAT_FLAC | SF_FORMAT_PCM_16));
         std::ofstream("corrupt.wav") << "RIFF....WAVEfmt this is not a sound";
+        std::remove("pipe.wav");
+        ASSERT_EQ(mkfifo("pipe.wav", 0644), 0);
     }
 
     void SetUp() override
@@ -130,7 +140,9 @@ TEST_F(SoundLayer, EachCallAnswersItsResult)
         {"createSound six channels",  [&] { return s->createSound("six.wav", FMOD_3D, nullptr, &sound); },               FMOD_OK},
         {"createSound FLAC",          [&] { return s->createSound("tone.flac", FMOD_3D, nullptr, &sound); },             FMOD_OK},
         {"createSound missing file",  [&] { return s->createSound("missing.wav", FMOD_3D, nullptr, &sound); },           FMOD_ERR_FILE_NOTFOUND},
-        {"createSound folder",        [&] { return s->createSound(".", FMOD_3D, nullptr, &sound); },                     FMOD_ERR_FORMAT},
+        {"createSound folder",        [&] { return s->createSound(".", FMOD_3D, nullptr, &sound); },                     FMOD_ERR_FILE_NOTFOUND},
+        {"createSound named pipe",    [&] { return s->createSound("pipe.wav", FMOD_3D, nullptr, &sound); },              FMOD_ERR_FILE_NOTFOUND},
+        {"createSound device",        [&] { return s->createSound("/dev/zero", FMOD_3D, nullptr, &sound); },             FMOD_ERR_FILE_NOTFOUND},
         {"createSound corrupt file",  [&] { return s->createSound("corrupt.wav", FMOD_3D, nullptr, &sound); },           FMOD_ERR_FORMAT},
         {"createSound no samples",    [&] { return s->createSound("empty.wav", FMOD_3D, nullptr, &sound); },             FMOD_ERR_FORMAT},
         {"createSound null name",     [&] { return s->createSound(nullptr, FMOD_3D, nullptr, &sound); },                 FMOD_ERR_INVALID_PARAM},
@@ -163,11 +175,29 @@ TEST_F(SoundLayer, EachCallAnswersItsResult)
         {"getMode null out",          [&] { return looping->getMode(nullptr); },                                         FMOD_ERR_INVALID_PARAM},
         // clang-format on
     };
+    // A load that waits on the pipe for a writer gets one after a while, so that it fails its
+    // row instead of hanging the test.
+    std::atomic<bool> done(false);
+    std::thread writer(
+        [&done]
+        {
+            for (int i = 0; i < 300 && !done; ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            const int fd = open("pipe.wav", O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+            {
+                close(fd);
+            }
+        });
     for (const auto& row : rows)
     {
         const FMOD_RESULT actual = row.run();
         EXPECT_STREQ(Name(actual), Name(row.expected)) << row.call;
     }
+    done = true;
+    writer.join();
 }
 
 TEST_F(SoundLayer, ChannelAndGroupCallsAnswerTheirResults)
