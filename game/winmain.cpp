@@ -10,6 +10,27 @@
 #include "platform/win32/crtdbg.h"
 #include "platform/win32/windows.h"
 
+namespace
+{
+
+// The log's last two lines and its close, however the program ends.
+void EndLog()
+{
+    Log("Application Exiting", Message);
+    Log("", Message);
+    CloseLog();
+}
+
+// The display is gone: nothing that needs it can be taken down, so only the log is given its end
+// before the framework ends the process.
+void CALLBACK OnDisplayLost(void*)
+{
+    Log("DXUT - the display connection was lost", Error);
+    EndLog();
+}
+
+} // namespace
+
 // Tests no result: every service reports its own failures in the log and is handed over as it is.
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
@@ -18,6 +39,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     OpenLog("Log.txt");
     Log("Application Started", Message);
     Log("", Message);
+    DXUTSetCallbackDisplayLost(OnDisplayLost);
 
     Veltrane::System* system = new Veltrane::System();
     // Graphics comes first: it makes the window whose handles the input needs.
@@ -35,8 +57,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     DXUTMainLoop(nullptr);
 
     delete system;
-    Log("Application Exiting", Message);
-    Log("", Message);
-    CloseLog();
+    EndLog();
     return DXUTGetExitCode();
 }

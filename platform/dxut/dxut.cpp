@@ -209,6 +209,7 @@ HRESULT DXUTMainLoop(HACCEL)
     g.lastTick = Now();
     while (!g.quit)
     {
+        PostQuitOnHangUp();
         SDL_Event event;
         while (!g.quit && SDL_PollEvent(&event))
         {

@@ -61,6 +61,12 @@ typedef LRESULT(CALLBACK* LPDXUTCALLBACKMSGPROC)(HWND window, UINT message, WPAR
                                                  LPARAM lParam, bool* noFurtherProcessing,
                                                  void* userContext);
 
+// Called once when the connection to the display is lost for good, from inside the display call
+// that found it gone: the program's last chance to record its end. It must make no window, device,
+// GL or display call. When it returns the process ends at once with the exit code (1), running no
+// exit handlers.
+typedef void(CALLBACK* LPDXUTCALLBACKDISPLAYLOST)(void* userContext);
+
 void DXUTSetCallbackDeviceCreated(LPDXUTCALLBACKDEVICECREATED callback,
                                   void* userContext = nullptr);
 void DXUTSetCallbackDeviceReset(LPDXUTCALLBACKDEVICERESET callback, void* userContext = nullptr);
@@ -70,6 +76,7 @@ void DXUTSetCallbackDeviceDestroyed(LPDXUTCALLBACKDEVICEDESTROYED callback,
 void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC callback, void* userContext = nullptr);
 void DXUTSetCallbackFrameRender(LPDXUTCALLBACKFRAMERENDER callback, void* userContext = nullptr);
 void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContext = nullptr);
+void DXUTSetCallbackDisplayLost(LPDXUTCALLBACKDISPLAYLOST callback, void* userContext = nullptr);
 
 // Nothing on this platform reads a command line, shows a message box or has default hot keys;
 // handleAltEnter lets Alt+Enter switch between windowed and full screen. Clears the exit code.

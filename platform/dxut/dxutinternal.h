@@ -37,6 +37,7 @@ struct Framework
     Callback<LPDXUTCALLBACKMSGPROC> msgProc;
     Callback<LPDXUTCALLBACKFRAMERENDER> frameRender;
     Callback<LPDXUTCALLBACKFRAMEMOVE> frameMove;
+    Callback<LPDXUTCALLBACKDISPLAYLOST> displayLost;
 
     bool handleAltEnter;
     bool showCursorWhenFullScreen;
@@ -104,6 +105,13 @@ void ResizeBackBuffer(int width, int height);
 // Frame loop (dxut.cpp).
 // A paint message while rendering is paused draws the frame as it stands, without moving it.
 void RenderFrameAlone();
+
+// Ends from outside (dxutend.cpp).
+// Once the display is open: a lost display connection ends the process after the program's
+// display-lost callback; a hang-up asks the frame loop to quit, as SIGINT and SIGTERM do.
+void InstallEndHandlers();
+// Turns a hang-up that came since the last call into a quit event; called by the frame loop.
+void PostQuitOnHangUp();
 
 // The text helper's open fonts, closed at shutdown with the rest of the framework.
 void CloseFonts();

@@ -248,6 +248,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
         return E_FAIL;
     }
     g.videoStarted = true;
+    InstallEndHandlers();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);

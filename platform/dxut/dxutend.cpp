@@ -1,0 +1,87 @@
+// The window framework's ends that come from outside the program: the display connection lost for
+// good, and a hang-up from the terminal that started it.
+#include "platform/dxut/dxut.h"
+
+#include "platform/dxut/dxutinternal.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+// Xlib's macros come after every other header.
+#include <X11/Xlib.h>
+
+using namespace dxut;
+
+namespace
+{
+
+volatile std::sig_atomic_t hungUp = 0;
+
+void OnHangUp(int)
+{
+    hungUp = 1;
+}
+
+// Xlib calls this from inside the call that found the connection gone, perhaps holding its display
+// lock, and ends the process itself should it return. Every way down from here would reach the
+// display or GL again, the framework's own shutdown at process end included, so after the
+// program's last word the process ends at once, running no exit handlers.
+int OnConnectionLost(Display*)
+{
+    static bool ending = false;
+    if (!ending)
+    {
+        ending = true;
+        Trace(__LINE__, "DXUT: the display connection was lost", E_FAIL);
+        Fail(1);
+        if (g.displayLost)
+        {
+            g.displayLost();
+        }
+    }
+    std::fflush(nullptr);
+    _exit(g.exitCode);
+}
+
+} // namespace
+
+void dxut::InstallEndHandlers()
+{
+    static bool installed = false;
+    if (installed)
+    {
+        return;
+    }
+    installed = true;
+    XSetIOErrorHandler(OnConnectionLost);
+    // As SDL treats SIGINT and SIGTERM: a hang-up the program was started to ignore stays ignored.
+    struct sigaction action = {};
+    if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_DFL)
+    {
+        action = {};
+        action.sa_handler = OnHangUp;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGHUP, &action, nullptr);
+    }
+}
+
+void dxut::PostQuitOnHangUp()
+{
+    if (hungUp != 0)
+    {
+        hungUp = 0;
+        SDL_Event quit = {};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+}
+
+void DXUTSetCallbackDisplayLost(LPDXUTCALLBACKDISPLAYLOST callback, void* userContext)
+{
+    g.displayLost = {callback, userContext};
+}
