@@ -72,6 +72,14 @@ public:
     bool Started() const { return pid > 0; }
     bool Running() const { return pid > 0 && !ended; }
 
+    void Signal(int number)
+    {
+        if (Running())
+        {
+            kill(pid, number);
+        }
+    }
+
     // The exit code, or -1 when the game is still running after the timeout or was ended by a
     // signal (then signal holds it).
     int Wait(std::chrono::milliseconds timeout)

@@ -4,11 +4,9 @@
 
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"
 #include "tests/end_to_end/x11window.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,60 +23,13 @@ using x11window::Pixel;
 namespace
 {
 
-using Lines = std::vector<std::string>;
+using runfolder::EarlierLine;
+using runfolder::EndLines;
+using runfolder::Lines;
+using runfolder::ReadLines;
+using runfolder::StartingWith;
+using runfolder::StartLines;
 using std::chrono::milliseconds;
-
-const Lines StartLines = {"Message: Application Started",
-                          "Message: ", "Debug:   System - State Registered InitializingState"};
-const Lines EndLines = {"Message: Application Exiting", "Message: "};
-const char* const EarlierLine = "Message: a line from an earlier run";
-
-std::string CurrentFolder()
-{
-    char buffer[4096];
-    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
-}
-
-// A fresh folder for one run of the game, holding the two sounds and a log with one line in it.
-std::string MakeRunFolder(const std::string& name)
-{
-    const std::string folder = CurrentFolder() + "/" + name;
-    std::system(("rm -rf '" + folder + "'").c_str());
-    mkdir(folder.c_str(), 0755);
-    for (const char* sound : {"Tone.wav", "Ding.wav"})
-    {
-        std::ifstream in(std::string(DORVASK_RUN_DIR) + "/" + sound, std::ios::binary);
-        std::ofstream out(folder + "/" + sound, std::ios::binary);
-        out << in.rdbuf();
-    }
-    std::ofstream log(folder + "/Log.txt");
-    log << EarlierLine << "\n";
-    return folder;
-}
-
-Lines ReadLines(const std::string& path)
-{
-    Lines lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-Lines StartingWith(const Lines& lines, const std::string& prefix)
-{
-    Lines kept;
-    for (const std::string& line : lines)
-    {
-        if (line.compare(0, prefix.size(), prefix) == 0)
-        {
-            kept.push_back(line);
-        }
-    }
-    return kept;
-}
 
 int Xdo(const std::string& arguments)
 {
@@ -218,7 +169,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     x11window::Display display;
     ASSERT_TRUE(display.IsOpen()) << "no X display";
 
-    const std::string folder = MakeRunFolder("play");
+    const std::string folder = runfolder::Make("play");
     const std::string config = folder + "/alsoft.conf";
     {
         std::ofstream out(config);
@@ -340,7 +291,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // Each frame before the first shot asks in vain for the ball; polls before the window had
     // the focus find the devices not acquired. Beyond those, the run logs only the state
     // registrations and the first shot's two warnings: the sounds loaded and played.
-    const std::string noBallPosition = "Warning: ODEPhysics - GetBodyPosition - Body doesn't exist";
+    const std::string noBallPosition = runfolder::RunningLine;
     const std::string noBallOrientation =
         "Warning: ODEPhysics - GetBodyOrientation - Body doesn't exist";
     const std::string notAcquired = "!!Error: DIInput - Input polled but not ready and/or aquired";
@@ -414,7 +365,7 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
 {
     x11window::Display display;
     ASSERT_TRUE(display.IsOpen()) << "no X display";
-    const std::string folder = MakeRunFolder("focus");
+    const std::string folder = runfolder::Make("focus");
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}}, {});
     ASSERT_TRUE(game.Started());
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
@@ -465,7 +416,7 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
 
 TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
 {
-    const std::string folder = MakeRunFolder("nodisplay");
+    const std::string folder = runfolder::Make("nodisplay");
     const auto start = std::chrono::steady_clock::now();
     // No X server to reach, and no video driver named: the game must not settle for one
     // without a display.

@@ -50,7 +50,11 @@ inline int IgnoreVanishedWindows(::Display* display, XErrorEvent* error)
 class Display
 {
 public:
-    Display() : display(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreVanishedWindows); }
+    // The display named, or DISPLAY's.
+    explicit Display(const char* name = nullptr) : display(XOpenDisplay(name))
+    {
+        XSetErrorHandler(IgnoreVanishedWindows);
+    }
     ~Display()
     {
         if (display != nullptr)

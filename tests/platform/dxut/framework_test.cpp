@@ -8,8 +8,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -363,6 +367,24 @@ TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessa
     EXPECT_EQ(framescript::stepIndex, 2u) << "the loop did not end at the second close";
     EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 2);
     EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, AHangUpEndsTheLoopAsAnInterruptOrATerminationDoes)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        framescript::Reset();
+        ASSERT_EQ(Start(), S_OK);
+        steps = {{[signal] { raise(signal); }, [] { return false; }}};
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << strsignal(signal);
+
+        EXPECT_EQ(framescript::stepIndex, 0u) << strsignal(signal);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 0)
+            << strsignal(signal);
+        EXPECT_EQ(DXUTGetExitCode(), 0) << strsignal(signal);
+        DXUTShutdown();
+    }
 }
 
 TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRendering)

@@ -1,0 +1,144 @@
+// The real game ending well when the world around it fails, each run under an X server of its
+// own: the X server going away mid-run, a hang-up from the terminal, and a named pipe where a
+// sound file should be.
+#include <gtest/gtest.h>
+
+// Xlib's macros come after the test framework.
+#include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/runfolder.h"
+#include "tests/end_to_end/x11window.h"
+#include "tests/end_to_end/xserver.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+using runfolder::EarlierLine;
+using runfolder::EndLines;
+using runfolder::Lines;
+using runfolder::ReadLines;
+using runfolder::RunningLine;
+using runfolder::StartingWith;
+using runfolder::StartLines;
+using std::chrono::milliseconds;
+
+const milliseconds startTime(60000);
+const std::string sourceMissing = "!!Error: FMODAudio - sound source doesn't exist";
+
+// The game started in the folder on the server's display, with a sound device that plays into
+// nothing.
+gameprocess::Game StartOn(const xserver::Server& server, const std::string& folder)
+{
+    return gameprocess::Game(DORVASK_PROGRAM, folder,
+                             {{"DISPLAY", server.Name()}, {"ALSOFT_DRIVERS", "null"}},
+                             {"WAYLAND_DISPLAY"});
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The log of a run: the earlier run's line, the start lines, and at its end the given lines.
+void ExpectLogFramedBy(const Lines& log, const Lines& last)
+{
+    ASSERT_GE(log.size(), 1 + StartLines.size() + last.size());
+    EXPECT_EQ(log[0], EarlierLine);
+    EXPECT_EQ(Lines(log.begin() + 1, log.begin() + 1 + static_cast<long>(StartLines.size())),
+              StartLines);
+    EXPECT_EQ(Lines(log.end() - static_cast<long>(last.size()), log.end()), last);
+}
+
+TEST(Ending, TheXServerGoingAwayEndsTheGameWithCodeOneAndItsLogComplete)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("xserver-gone");
+    const std::string logPath = folder + "/Log.txt";
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(logPath, RunningLine, startTime))
+        << "the game never reached its running state";
+
+    // Everything written so far but a line that may be half written.
+    Lines before = ReadLines(logPath);
+    before.pop_back();
+    const auto stopped = std::chrono::steady_clock::now();
+    server.Stop();
+    const int code = game.Wait(milliseconds(10000));
+    const double took = SecondsSince(stopped);
+    std::printf("The game ended %.3f s after its X server.\n", took);
+    EXPECT_EQ(code, 1) << "signal " << game.signal;
+    EXPECT_LT(took, 5.0);
+
+    const Lines log = ReadLines(logPath);
+    ExpectLogFramedBy(
+        log, {"!!Error: DXUT - the display connection was lost", EndLines[0], EndLines[1]});
+    ASSERT_GE(log.size(), before.size());
+    EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<long>(before.size())), before);
+    EXPECT_EQ(StartingWith(log, "!!Error: DXUT").size(), 1u);
+}
+
+TEST(Ending, AHangUpEndsTheGameAsAClosedWindowDoes)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("hang-up");
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+
+    game.Signal(SIGHUP);
+    const int code = game.Wait(milliseconds(20000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    ExpectLogFramedBy(ReadLines(folder + "/Log.txt"), EndLines);
+}
+
+TEST(Ending, ANamedPipeForTheToneLoadsNothingAndTheGamePlaysOnWithoutIt)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("tone-pipe");
+    const std::string tone = folder + "/Tone.wav";
+    ASSERT_EQ(std::remove(tone.c_str()), 0);
+    ASSERT_EQ(mkfifo(tone.c_str(), 0644), 0);
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", sourceMissing, startTime, 30))
+        << "the game did not play on for 30 frames";
+
+    // Closed as a window manager closes it.
+    {
+        x11window::Display display(server.Name().c_str());
+        ASSERT_TRUE(display.IsOpen());
+        const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
+        ASSERT_NE(window, 0u) << "no window titled Dorvask";
+        display.SendDeleteWindow(window);
+    }
+    const int code = game.Wait(milliseconds(20000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+
+    // The tone fails to load and so to play; each frame then moves a source that is not there.
+    // The ding loaded: nothing else of the sound is logged.
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ExpectLogFramedBy(log, EndLines);
+    const Lines sound = StartingWith(log, "!!Error: FMODAudio");
+    ASSERT_GE(sound.size(), 3u);
+    EXPECT_EQ(sound[0], "!!Error: FMODAudio - failed to create sound");
+    EXPECT_EQ(sound[1], "!!Error: FMODAudio - sound doesn't exist");
+    EXPECT_EQ(Lines(sound.begin() + 2, sound.end()), Lines(sound.size() - 2, sourceMissing));
+    struct stat pipe = {};
+    ASSERT_EQ(stat(tone.c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Test helper: a fresh folder for one run of the game, holding its two sounds and a log with one
+// line from an earlier run, and the log's lines read back.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace runfolder
+{
+
+using Lines = std::vector<std::string>;
+
+const Lines StartLines = {"Message: Application Started",
+                          "Message: ", "Debug:   System - State Registered InitializingState"};
+const Lines EndLines = {"Message: Application Exiting", "Message: "};
+const char* const EarlierLine = "Message: a line from an earlier run";
+// Logged by every frame of the running state until the first shot.
+const char* const RunningLine = "Warning: ODEPhysics - GetBodyPosition - Body doesn't exist";
+
+inline std::string CurrentFolder()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+// The folder, named under the working directory, made afresh.
+inline std::string Make(const std::string& name)
+{
+    const std::string folder = CurrentFolder() + "/" + name;
+    std::system(("rm -rf '" + folder + "'").c_str());
+    mkdir(folder.c_str(), 0755);
+    for (const char* sound : {"Tone.wav", "Ding.wav"})
+    {
+        std::ifstream in(std::string(DORVASK_RUN_DIR) + "/" + sound, std::ios::binary);
+        std::ofstream out(folder + "/" + sound, std::ios::binary);
+        out << in.rdbuf();
+    }
+    std::ofstream log(folder + "/Log.txt");
+    log << EarlierLine << "\n";
+    return folder;
+}
+
+inline Lines ReadLines(const std::string& path)
+{
+    Lines lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline Lines StartingWith(const Lines& lines, const std::string& prefix)
+{
+    Lines kept;
+    for (const std::string& line : lines)
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+        {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
+// Whether the file holds the line, count times over, within the time.
+inline bool WaitForLine(const std::string& path, const std::string& line,
+                        std::chrono::milliseconds timeout, int count = 1)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    do
+    {
+        int found = 0;
+        for (const std::string& held : ReadLines(path))
+        {
+            found += held == line ? 1 : 0;
+        }
+        if (found >= count)
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+} // namespace runfolder

@@ -1,0 +1,79 @@
+// Test helper: an X server of the test's own, on a display number the server picks free at start,
+// so that the test may end it under a running game without touching anyone else's.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace xserver
+{
+
+class Server
+{
+public:
+    Server()
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+        {
+            return;
+        }
+        pid = fork();
+        if (pid == 0)
+        {
+            close(ends[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        // The server writes its display number once it listens.
+        std::string number;
+        pollfd ready = {ends[0], POLLIN, 0};
+        char c = 0;
+        while (pid > 0 && poll(&ready, 1, 15000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+        {
+            number += c;
+        }
+        close(ends[0]);
+        if (!number.empty())
+        {
+            name = ":" + number;
+        }
+    }
+
+    ~Server() { Stop(); }
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    bool Started() const { return !name.empty(); }
+    // ":N", for DISPLAY.
+    const std::string& Name() const { return name; }
+
+    // Ends the server as a session's end does; its clients' connections break.
+    void Stop()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+} // namespace xserver
