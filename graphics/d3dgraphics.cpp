@@ -36,7 +36,8 @@ void StoreMesh(std::unordered_map<std::string, ID3DXMesh*>& meshes, const std::s
 } // namespace
 
 D3DGraphics::D3DGraphics(System* owner)
-    : textHelper(nullptr), font(nullptr), sprite(nullptr), matrixStack(nullptr), system(owner)
+    : textHelper(nullptr), font(nullptr), sprite(nullptr), aspectRatio(1.333f),
+      matrixStack(nullptr), system(owner)
 {
     // The first frames are drawn before the game sets the light and the camera: start with a
     // white light shining along +z and an eye at the origin looking along +z.
@@ -80,8 +81,14 @@ HRESULT D3DGraphics::HandleDeviceCreated(IDirect3DDevice9* device, const D3DSURF
     return S_OK;
 }
 
-HRESULT D3DGraphics::HandleDeviceReset(IDirect3DDevice9* device, const D3DSURFACE_DESC*)
+HRESULT D3DGraphics::HandleDeviceReset(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer)
 {
+    // The picture keeps its proportions in a window of any shape.
+    if (backBuffer != nullptr && backBuffer->Width > 0 && backBuffer->Height > 0)
+    {
+        aspectRatio =
+            static_cast<float>(backBuffer->Width) / static_cast<float>(backBuffer->Height);
+    }
     if (font != nullptr)
     {
         font->OnResetDevice();

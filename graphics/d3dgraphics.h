@@ -77,7 +77,9 @@ public:
     void FrameMove(float elapsedTime);
     // Draws the scene; only between a successful BeginScene and EndScene.
     void Render(IDirect3DDevice9* device);
-    // Device life cycle, called by the framework's callbacks. Both always answer S_OK.
+    // Device life cycle, called by the framework's callbacks. Both always answer S_OK. The reset
+    // takes the projection's aspect ratio from the back buffer; a missing or empty description
+    // keeps the last one.
     HRESULT HandleDeviceCreated(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
     HRESULT HandleDeviceReset(IDirect3DDevice9* device, const D3DSURFACE_DESC* backBuffer);
     void HandleDeviceLost();
@@ -100,6 +102,8 @@ public:
     D3DXVECTOR3 eye;
     D3DXVECTOR3 lookAt;
     D3DXVECTOR3 up;
+    // Width over height of the back buffer at the last device reset; 1.333 before the first.
+    float aspectRatio;
     ID3DXMatrixStack* matrixStack; // null without a device
     System* system;
 };

@@ -29,9 +29,9 @@ void D3DGraphics::Render(IDirect3DDevice9* device)
     D3DXMATRIX view;
     D3DXMatrixLookAtLH(&view, &eye, &lookAt, &up);
     device->SetTransform(D3DTS_VIEW, &view);
-    // The aspect ratio is fixed: another window shape shows the scene stretched.
+    // 45 degrees of vertical field of view, widened or narrowed to the back buffer's shape.
     D3DXMATRIX projection;
-    D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.333f, 0.5f, 1000.0f);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, aspectRatio, 0.5f, 1000.0f);
     device->SetTransform(D3DTS_PROJECTION, &projection);
 
     for (auto& entry : materials)

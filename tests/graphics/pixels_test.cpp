@@ -1,5 +1,5 @@
 // A frame of the graphics object on the GL device in the framework's window, read back from the
-// framebuffer: each object's colour shows where the camera puts it.
+// framebuffer: each object's colour shows where the camera puts it, in a window of any shape.
 #include "graphics/d3dgraphics.h"
 
 #include "engine/system.h"
@@ -12,6 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 using Veltrane::D3DGraphics;
 using Veltrane::Quaternion;
@@ -181,6 +184,94 @@ TEST_F(ArenaFrame, TheBoxCoversWhereItsCornersProject)
         EXPECT_TRUE(Near(At(row.x, row.y), yellowWall)) << row.side;
     }
     EXPECT_GT(right - left, 20.0f) << "the box is big enough on screen to tell";
+}
+
+// One red cube face-on in front of the eye, drawn in windows of several shapes.
+class CubeFace : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+
+    void SetUp() override
+    {
+        graphics = new D3DGraphics(&system);
+        ASSERT_NE(DXUTGetD3D9Device(), nullptr) << "no window or device on this display";
+        const Vector3 red = {1, 0, 0};
+        graphics->CreateMaterial("red", &red);
+        // The front face, 1 by 1, lies 4.5 ahead of the eye; the sides are edge-on or turned away.
+        const Quaternion identity = {0, 0, 0, 1};
+        const Vector3 at = {0, 0, 5}, size = {1, 1, 1};
+        graphics->CreateBox("Cube", "red", &at, &identity, &size);
+        const Vector3 lightAt = {0, 5, 0}, down = {0, -5, 0}, white = {1, 1, 1};
+        graphics->SetLight(&lightAt, &down, &white);
+        const Vector3 eye = {0, 0, 0}, level = {0, 0, 0};
+        graphics->SetCamera(&eye, &level);
+    }
+
+    void TearDown() override
+    {
+        delete graphics;
+        DXUTShutdown();
+    }
+
+    // The face's width along the middle row and height along the middle column, in pixels of
+    // a frame of the back buffer's size.
+    void MeasureFace(int* faceWidth, int* faceHeight, std::string* frameSize)
+    {
+        const DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+        const int w = int(settings.pp.BackBufferWidth), h = int(settings.pp.BackBufferHeight);
+        *frameSize = std::to_string(w) + "x" + std::to_string(h);
+        Veltrane::OnFrameRender(DXUTGetD3D9Device(), 0.0, 0.0f, nullptr);
+        std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        auto red = [&](int x, int y) { return rgb[(size_t(y) * size_t(w) + size_t(x)) * 3] > 50; };
+        *faceWidth = 0;
+        *faceHeight = 0;
+        for (int x = 0; x < w; ++x)
+        {
+            *faceWidth += red(x, h / 2) ? 1 : 0;
+        }
+        for (int y = 0; y < h; ++y)
+        {
+            *faceHeight += red(w / 2, y) ? 1 : 0;
+        }
+    }
+
+    Veltrane::System system;
+    D3DGraphics* graphics = nullptr;
+};
+
+TEST_F(CubeFace, StaysSquareInEveryWindowShape)
+{
+    struct Row
+    {
+        const char* window;
+        std::function<HRESULT()> change;
+        int height; // of the frame; the face spans 1 / (2 · 4.5 · tan 22.5°) of it
+    };
+    auto resize = []
+    {
+        DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+        settings.pp.BackBufferWidth = 1200;
+        settings.pp.BackBufferHeight = 600;
+        return DXUTChangeDevice(&settings);
+    };
+    const Row rows[] = {
+        {"as made", [] { return S_OK; }, 600},
+        {"wide", resize, 600},
+    };
+    for (const Row& row : rows)
+    {
+        ASSERT_EQ(row.change(), S_OK) << row.window;
+        int faceWidth = 0, faceHeight = 0;
+        std::string frame;
+        MeasureFace(&faceWidth, &faceHeight, &frame);
+        const int expected = int(std::lround(row.height / (9.0 * std::tan(0.3926991))));
+        EXPECT_NEAR(faceHeight, expected, 2) << row.window << ", frame " << frame;
+        EXPECT_NEAR(faceWidth, faceHeight, 2) << row.window << ", frame " << frame;
+    }
 }
 
 } // namespace

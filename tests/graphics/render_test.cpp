@@ -280,6 +280,43 @@ TEST_F(Frame, CameraVectors)
     EXPECT_TRUE(Near(device->view, first));
 }
 
+TEST_F(Frame, TheProjectionTakesTheShapeOfEachResetsBackBuffer)
+{
+    struct Row
+    {
+        const char* what;
+        bool described;
+        UINT width, height;
+        float aspect; // expected after this reset, following the rows before
+    };
+    // clang-format off
+    const Row rows[] = {
+        //  what                       described  width  height  aspect
+        {"wide window",                true,      1200,  600,    2.0f},
+        {"no description keeps it",    false,     0,     0,      2.0f},
+        {"full screen",                true,      1280,  1024,   1.25f},
+        {"empty height keeps it",      true,      1280,  0,      1.25f},
+        {"empty width keeps it",       true,      0,     600,    1.25f},
+        {"the first window again",     true,      800,   600,    800.0f / 600.0f},
+        {"tall",                       true,      300,   900,    1.0f / 3.0f},
+    };
+    // clang-format on
+    for (const Row& row : rows)
+    {
+        D3DSURFACE_DESC backBuffer = {};
+        backBuffer.Width = row.width;
+        backBuffer.Height = row.height;
+        graphics->HandleDeviceLost();
+        graphics->HandleDeviceReset(device, row.described ? &backBuffer : nullptr);
+        Render();
+        // The vertical field of view, near and far planes stay; only the width's scale follows.
+        D3DXMATRIX expected;
+        D3DXMatrixPerspectiveFovLH(&expected, 0.7853982f, row.aspect, 0.5f, 1000.0f);
+        EXPECT_TRUE(Near(device->projection, expected))
+            << row.what << ": " << row.width << "x" << row.height;
+    }
+}
+
 TEST_F(Frame, DrawTextOutsideAFrameDoesNothing)
 {
     const float position[2] = {10.5f, 20.9f};
