@@ -109,11 +109,15 @@ DXUTDeviceSettings DXUTGetDeviceSettings();
 // Writes "file(line): message hr=0x..." to standard error; never shows a message box. Returns hr.
 HRESULT DXUTTrace(const char* file, DWORD line, HRESULT hr, const wchar_t* message, bool popup);
 
-// Switches between windowed and full screen by a device reset, as Alt+Enter does.
+// Switches between windowed and full screen by a device reset, as Alt+Enter does. Full screen
+// covers the window's display, with a back buffer of the window's real size; back from it the
+// window has its windowed size again.
 HRESULT DXUTToggleFullScreen();
 // Moves to new device settings: a reset (lost, reset) when the adapter, device type and behaviour
 // flags are kept, otherwise, or when the reset fails, a re-creation (lost, destroyed, created,
-// reset). The callbacks' failures end the device and set the exit code, as at creation.
+// reset). The callbacks' failures end the device and set the exit code, as at creation. When the
+// window cannot be made to cover its display, full screen fails with a trace before any callback,
+// and the window and the device stay as they were.
 HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings);
 // Asks the window to close, as the window manager's close button does; the loop then returns.
 void DXUTCloseWindow();

@@ -95,11 +95,10 @@ HRESULT ResetDeviceObjects()
     return S_OK;
 }
 
-// A new device from the settings: created, then reset.
+// A new device from the settings, whose window mode is applied already: created, then reset.
 HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
 {
     g.settings = settings;
-    ApplyWindowMode(&g.settings.pp);
     g.settings.pp.hDeviceWindow = WindowHandle();
     IDirect3DDevice9* device = nullptr;
     HRESULT hr =
@@ -144,13 +143,12 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
     return S_OK;
 }
 
-// Lost, then the device's Reset with the new settings, then reset; a failed Reset falls back to a
-// re-creation.
+// Lost, then the device's Reset with the new settings, whose window mode is applied already,
+// then reset; a failed Reset falls back to a re-creation.
 HRESULT ResetDevice(const DXUTDeviceSettings& settings)
 {
     LoseDeviceObjects();
     DXUTDeviceSettings wanted = settings;
-    ApplyWindowMode(&wanted.pp);
     wanted.pp.hDeviceWindow = WindowHandle();
     HRESULT hr = g.device->Reset(&wanted.pp);
     if (FAILED(hr))
@@ -282,6 +280,8 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }
+    // Full screen that cannot be had leaves a windowed device: the program can still be played.
+    ApplyWindowMode(&settings.pp);
     return CreateDeviceFromSettings(settings);
 }
 
@@ -291,13 +291,18 @@ HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings)
     {
         return E_INVALIDARG;
     }
-    if (g.device != nullptr && settings->AdapterOrdinal == g.settings.AdapterOrdinal &&
-        settings->DeviceType == g.settings.DeviceType &&
-        settings->BehaviorFlags == g.settings.BehaviorFlags)
-    {
-        return ResetDevice(*settings);
-    }
+    // The window changes first: when it cannot take the new mode, the device stays as it is.
     DXUTDeviceSettings wanted = *settings;
+    if (!ApplyWindowMode(&wanted.pp))
+    {
+        return E_FAIL;
+    }
+    if (g.device != nullptr && wanted.AdapterOrdinal == g.settings.AdapterOrdinal &&
+        wanted.DeviceType == g.settings.DeviceType &&
+        wanted.BehaviorFlags == g.settings.BehaviorFlags)
+    {
+        return ResetDevice(wanted);
+    }
     EndDevice();
     return CreateDeviceFromSettings(wanted);
 }

@@ -54,8 +54,15 @@ struct Framework
     // Which callbacks the current device has been through, so each end undoes only what was done.
     bool deviceObjectsCreated;
     bool deviceObjectsReset;
+    // The windowed client area, for the way back from full screen.
+    int windowedX;
+    int windowedY;
     int windowedWidth;
     int windowedHeight;
+    // The window covers its display, by the window manager's full-screen state or, without one
+    // that offers it, by its own position and size.
+    bool fullScreen;
+    bool fullScreenByManager;
 
     int exitCode;
     bool quit;
@@ -90,9 +97,11 @@ void UpdatePause();
 
 // Window and messages (dxutwindow.cpp).
 HWND WindowHandle();
-// Puts the window into the mode and size the settings ask for; called before the device is made
-// or reset with them.
-void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
+// Puts the window into the mode and size the settings ask for, then sets the back-buffer size to
+// the window's client area as the X server has it; called before the device is made or reset
+// with them. False, with a trace, when full screen cannot be had: the window then stays as it
+// was and pp becomes windowed at its size.
+bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
 // One SDL event, turned into the window messages the program sees.
 void HandleEvent(const SDL_Event& event);
 

@@ -3,6 +3,7 @@
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
+#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 
@@ -21,58 +22,164 @@ HWND WindowHandle()
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(SDL_GetWindowID(g.window)));
 }
 
-// Full screen covers the desktop without changing the display mode; the windowed size is
-// remembered for the way back.
-void ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
+namespace
 {
-    bool fullScreen = (SDL_GetWindowFlags(g.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (pp->Windowed)
+
+// How long a window manager may take to carry out a change of the window's mode or size.
+const Uint32 geometryWaitMilliseconds = 2000;
+
+// The client area as the X server has it; without an X window behind it, as SDL has it.
+void ReadClientArea(SDL_Rect* area)
+{
+    if (!XClientArea(g.window, area))
     {
-        if (fullScreen)
+        SDL_GetWindowPosition(g.window, &area->x, &area->y);
+        SDL_GetWindowSize(g.window, &area->w, &area->h);
+    }
+}
+
+// Waits until the client area has the wanted size, and the wanted position too when that counts,
+// or until the time is up; real gets the area the window has.
+bool WaitForClientArea(const SDL_Rect& wanted, bool withPosition, SDL_Rect* real)
+{
+    const Uint32 start = SDL_GetTicks();
+    for (;;)
+    {
+        ReadClientArea(real);
+        if (real->w == wanted.w && real->h == wanted.h &&
+            (!withPosition || (real->x == wanted.x && real->y == wanted.y)))
         {
-            SDL_SetWindowFullscreen(g.window, 0);
-            SDL_SetWindowGrab(g.window, SDL_FALSE);
+            return true;
+        }
+        if (SDL_GetTicks() - start >= geometryWaitMilliseconds)
+        {
+            return false;
+        }
+        SDL_Delay(10);
+    }
+}
+
+void LeaveFullScreen()
+{
+    if (g.fullScreenByManager)
+    {
+        SDL_SetWindowFullscreen(g.window, 0);
+    }
+    else
+    {
+        SDL_SetWindowBordered(g.window, SDL_TRUE);
+        SDL_SetWindowSize(g.window, g.windowedWidth, g.windowedHeight);
+        SDL_SetWindowPosition(g.window, g.windowedX, g.windowedY);
+    }
+    g.fullScreen = false;
+    g.fullScreenByManager = false;
+}
+
+// Full screen covers the window's display without changing its mode. A window manager that
+// offers full screen is asked for it; with none, nobody would answer that request, so the window
+// itself takes the display's place and size, without a frame, above the others. Either way it
+// counts only once the X server has the window there.
+bool EnterFullScreen(SDL_Rect* real)
+{
+    int display = SDL_GetWindowDisplayIndex(g.window);
+    SDL_Rect bounds = {};
+    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+    {
+        TraceSdl(__LINE__, "DXUT: full screen refused: the display's bounds are unknown");
+        return false;
+    }
+    SDL_GetWindowPosition(g.window, &g.windowedX, &g.windowedY);
+    g.fullScreenByManager = WindowManagerOffersFullScreen(g.window);
+    if (g.fullScreenByManager)
+    {
+        if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        {
+            TraceSdl(__LINE__, "DXUT: full screen refused");
+            g.fullScreenByManager = false;
+            return false;
+        }
+    }
+    else
+    {
+        SDL_SetWindowBordered(g.window, SDL_FALSE);
+        SDL_SetWindowPosition(g.window, bounds.x, bounds.y);
+        SDL_SetWindowSize(g.window, bounds.w, bounds.h);
+        SDL_RaiseWindow(g.window);
+    }
+    g.fullScreen = true;
+    if (!WaitForClientArea(bounds, true, real))
+    {
+        LeaveFullScreen();
+        Trace(__LINE__,
+              "DXUT: full screen refused: the window does not cover its display; it stays "
+              "windowed",
+              E_FAIL);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
+{
+    SDL_Rect real = {};
+    bool refused = false;
+    if (!pp->Windowed)
+    {
+        bool covered = g.fullScreen;
+        if (covered)
+        {
+            ReadClientArea(&real);
+        }
+        else
+        {
+            covered = EnterFullScreen(&real);
+        }
+        if (covered)
+        {
+            pp->BackBufferWidth = static_cast<UINT>(real.w);
+            pp->BackBufferHeight = static_cast<UINT>(real.h);
             if (!g.showCursorWhenFullScreen)
             {
-                SDL_ShowCursor(SDL_ENABLE);
+                SDL_ShowCursor(SDL_DISABLE);
             }
-            g.pausedInactive = false;
-            UpdatePause();
+            SDL_SetWindowGrab(g.window, g.clipCursorWhenFullScreen ? SDL_TRUE : SDL_FALSE);
+            return true;
         }
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(g.window, &width, &height);
-        if (pp->BackBufferWidth == 0 || pp->BackBufferHeight == 0)
+        refused = true;
+        pp->Windowed = TRUE;
+        pp->BackBufferWidth = static_cast<UINT>(g.windowedWidth);
+        pp->BackBufferHeight = static_cast<UINT>(g.windowedHeight);
+    }
+    if (g.fullScreen)
+    {
+        LeaveFullScreen();
+        SDL_SetWindowGrab(g.window, SDL_FALSE);
+        if (!g.showCursorWhenFullScreen)
         {
-            pp->BackBufferWidth = static_cast<UINT>(width);
-            pp->BackBufferHeight = static_cast<UINT>(height);
+            SDL_ShowCursor(SDL_ENABLE);
         }
-        else if (width != static_cast<int>(pp->BackBufferWidth) ||
-                 height != static_cast<int>(pp->BackBufferHeight))
-        {
-            SDL_SetWindowSize(g.window, static_cast<int>(pp->BackBufferWidth),
-                              static_cast<int>(pp->BackBufferHeight));
-        }
-        g.windowedWidth = static_cast<int>(pp->BackBufferWidth);
-        g.windowedHeight = static_cast<int>(pp->BackBufferHeight);
-        return;
+        g.pausedInactive = false;
+        UpdatePause();
     }
-    SDL_DisplayMode mode = {};
-    int display = SDL_GetWindowDisplayIndex(g.window);
-    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0)
+    SDL_Rect wanted = {};
+    SDL_GetWindowSize(g.window, &wanted.w, &wanted.h);
+    if (pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
+        (wanted.w != static_cast<int>(pp->BackBufferWidth) ||
+         wanted.h != static_cast<int>(pp->BackBufferHeight)))
     {
-        pp->BackBufferWidth = static_cast<UINT>(mode.w);
-        pp->BackBufferHeight = static_cast<UINT>(mode.h);
+        wanted.w = static_cast<int>(pp->BackBufferWidth);
+        wanted.h = static_cast<int>(pp->BackBufferHeight);
+        SDL_SetWindowSize(g.window, wanted.w, wanted.h);
     }
-    if (!fullScreen && SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-    {
-        TraceSdl(__LINE__, "DXUT: full screen refused");
-    }
-    if (!g.showCursorWhenFullScreen)
-    {
-        SDL_ShowCursor(SDL_DISABLE);
-    }
-    SDL_SetWindowGrab(g.window, g.clipCursorWhenFullScreen ? SDL_TRUE : SDL_FALSE);
+    // The back buffer is what the window really is, should a window manager have had its say.
+    WaitForClientArea(wanted, false, &real);
+    pp->BackBufferWidth = static_cast<UINT>(real.w);
+    pp->BackBufferHeight = static_cast<UINT>(real.h);
+    g.windowedWidth = real.w;
+    g.windowedHeight = real.h;
+    return !refused;
 }
 
 } // namespace dxut

@@ -1,19 +1,24 @@
 // The graphics object driven by the real framework on the X server: its window, the engine's
 // tick each frame, window activation reaching the input service, what a device reset and a device
-// re-creation leave of the scene, and the end of the loop when the window manager closes it.
+// re-creation leave of the scene, the picture in full screen and back, and the end of the loop
+// when the window manager closes it.
 #include "graphics/d3dgraphics.h"
 
 #include "engine/log.h"
 #include "engine/system.h"
 #include "platform/dxut/dxut.h"
 #include "tests/platform/dxut/framescript.h"
-#include "tests/platform/dxut/xwindow.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/nullservices.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+// Xlib's macros come after the test framework, and the plain ones before they are undone.
+#include "tests/end_to_end/x11window.h"
+#include "tests/platform/dxut/xwindow.h"
+
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -335,6 +340,98 @@ TEST_F(Lifecycle, AResizeIsAResetThatKeepsEverySceneRecord)
     EXPECT_EQ(graphics->matrixStack, matrixStack);
     EXPECT_EQ(graphics->meshes["cube"], cube);
     EXPECT_NE(graphics->sprite, nullptr);
+}
+
+TEST_F(Lifecycle, AltEnterShowsTheWholeSceneInFullScreenAndBack)
+{
+    // The floor up to the foot of the far wall, from an eye 1 above it and 49 away.
+    const Vector3 darkGreen = {0, 0.4f, 0}, yellow = {1, 1, 0};
+    graphics->CreateMaterial("darkgreen", &darkGreen);
+    graphics->CreateMaterial("yellow", &yellow);
+    const Quaternion identity = {0, 0, 0, 1};
+    const Vector3 floorAt = {0, -0.5f, 0}, floorSize = {50, 1, 50};
+    const Vector3 wallAt = {0, 25, 25.5f}, wallSize = {50, 50, 1};
+    graphics->CreateBox("Floor", "darkgreen", &floorAt, &identity, &floorSize);
+    graphics->CreateBox("Wall", "yellow", &wallAt, &identity, &wallSize);
+    const Vector3 lightAt = {0, 5, 0}, down = {0, -5, 0}, white = {1, 1, 1};
+    graphics->SetLight(&lightAt, &down, &white);
+    const Vector3 eye = {0, 1, -24}, level = {0, 0, 0};
+    graphics->SetCamera(&eye, &level);
+    struct Seen
+    {
+        std::string geometry;
+        x11window::Image image;
+    };
+    x11window::Display display;
+    ASSERT_TRUE(display.IsOpen());
+    std::vector<Seen> seen;
+    auto look = [&]
+    {
+        xwindow::Sync(DXUTGetHWND());
+        seen.push_back({client.Geometry(window), display.Capture(window)});
+    };
+    auto drawnAfter = [](BOOL windowed)
+    {
+        return [windowed]
+        {
+            return DXUTGetDeviceSettings().pp.Windowed == windowed &&
+                   framescript::CountInStep("render") >= 2;
+        };
+    };
+    framescript::steps = {
+        {[&] { xwindow::XDoTool("windowfocus --sync", window); },
+         [] { return framescript::CountInStep("render") >= 2; }},
+        {[&]
+         {
+             look();
+             xwindow::XDoTool("key alt+Return");
+         },
+         drawnAfter(FALSE)},
+        {[&]
+         {
+             look();
+             xwindow::XDoTool("key alt+Return");
+         },
+         drawnAfter(TRUE)},
+        {look, nullptr},
+    };
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    ASSERT_EQ(seen.size(), 3u);
+    SDL_Rect bounds = {};
+    SDL_GetDisplayBounds(0, &bounds);
+    const std::string windowed = seen[0].geometry;
+    const std::string covering = std::to_string(bounds.w) + "x" + std::to_string(bounds.h) + "+" +
+                                 std::to_string(bounds.x) + "+" + std::to_string(bounds.y);
+    // The foot of the wall lies 1/49 below the eye's level: the horizon's share of the height.
+    const double expected = 0.5 + 0.5 * (1.0 / 49.0) / std::tan(0.3926991);
+    const char* names[] = {"windowed", "full screen", "windowed again"};
+    const std::string geometries[] = {windowed, covering, windowed};
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        EXPECT_EQ(seen[i].geometry, geometries[i]) << names[i];
+        const x11window::Image& image = seen[i].image;
+        ASSERT_EQ(std::to_string(image.width) + "x" + std::to_string(image.height),
+                  geometries[i].substr(0, geometries[i].find('+')))
+            << names[i];
+        // Across the whole width: the first floor row under the wall.
+        for (int column : {image.width / 10, image.width / 2, image.width * 9 / 10})
+        {
+            int row = -1;
+            for (int y = 1; y < image.height && row < 0; ++y)
+            {
+                const x11window::Pixel above = image.At(column, y - 1), p = image.At(column, y);
+                if (p.g > 50 && p.r < 30 && above.r > 60 && above.g > 60)
+                {
+                    row = y;
+                }
+            }
+            EXPECT_NEAR(double(row) / image.height, expected, 2.0 / image.height)
+                << names[i] << ", column " << column << ": row " << row << " of " << image.height;
+        }
+    }
+    EXPECT_EQ(windowed.substr(0, windowed.find('+')), "800x600");
 }
 
 } // namespace

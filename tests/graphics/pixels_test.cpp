@@ -10,6 +10,10 @@
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
+// Xlib's macros come after the test framework, and the plain ones before they are undone.
+#include "tests/end_to_end/x11window.h"
+#include "tests/platform/dxut/xwindow.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -186,7 +190,8 @@ TEST_F(ArenaFrame, TheBoxCoversWhereItsCornersProject)
     EXPECT_GT(right - left, 20.0f) << "the box is big enough on screen to tell";
 }
 
-// One red cube face-on in front of the eye, drawn in windows of several shapes.
+// One red cube face-on in front of the eye, drawn in windows of several shapes and seen as the
+// X server shows the window.
 class CubeFace : public ::testing::Test
 {
 protected:
@@ -194,6 +199,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(display.IsOpen()) << "no X display";
         graphics = new D3DGraphics(&system);
         ASSERT_NE(DXUTGetD3D9Device(), nullptr) << "no window or device on this display";
         const Vector3 red = {1, 0, 0};
@@ -214,31 +220,16 @@ protected:
         DXUTShutdown();
     }
 
-    // The face's width along the middle row and height along the middle column, in pixels of
-    // a frame of the back buffer's size.
-    void MeasureFace(int* faceWidth, int* faceHeight, std::string* frameSize)
+    // One frame drawn and presented as the framework's loop does, then the window's picture.
+    x11window::Image Present()
     {
-        const DXUTDeviceSettings settings = DXUTGetDeviceSettings();
-        const int w = int(settings.pp.BackBufferWidth), h = int(settings.pp.BackBufferHeight);
-        *frameSize = std::to_string(w) + "x" + std::to_string(h);
         Veltrane::OnFrameRender(DXUTGetD3D9Device(), 0.0, 0.0f, nullptr);
-        std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        auto red = [&](int x, int y) { return rgb[(size_t(y) * size_t(w) + size_t(x)) * 3] > 50; };
-        *faceWidth = 0;
-        *faceHeight = 0;
-        for (int x = 0; x < w; ++x)
-        {
-            *faceWidth += red(x, h / 2) ? 1 : 0;
-        }
-        for (int y = 0; y < h; ++y)
-        {
-            *faceHeight += red(w / 2, y) ? 1 : 0;
-        }
+        SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+        xwindow::Sync(DXUTGetHWND());
+        return display.Capture(xwindow::Of(DXUTGetHWND()));
     }
 
+    x11window::Display display;
     Veltrane::System system;
     D3DGraphics* graphics = nullptr;
 };
@@ -249,28 +240,45 @@ TEST_F(CubeFace, StaysSquareInEveryWindowShape)
     {
         const char* window;
         std::function<HRESULT()> change;
-        int height; // of the frame; the face spans 1 / (2 · 4.5 · tan 22.5°) of it
+        int width, height;
     };
     auto resize = []
     {
+        // Moved first, so that the whole of the wider window is on the screen to be seen.
+        SDL_SetWindowPosition(SDL_GL_GetCurrentWindow(), 0, 0);
         DXUTDeviceSettings settings = DXUTGetDeviceSettings();
         settings.pp.BackBufferWidth = 1200;
         settings.pp.BackBufferHeight = 600;
         return DXUTChangeDevice(&settings);
     };
+    SDL_Rect desktop = {};
+    SDL_GetDisplayBounds(0, &desktop);
     const Row rows[] = {
-        {"as made", [] { return S_OK; }, 600},
-        {"wide", resize, 600},
+        {"as made", [] { return S_OK; }, 800, 600},
+        {"wide", resize, 1200, 600},
+        {"full screen", [] { return DXUTToggleFullScreen(); }, desktop.w, desktop.h},
     };
     for (const Row& row : rows)
     {
         ASSERT_EQ(row.change(), S_OK) << row.window;
+        const x11window::Image image = Present();
+        ASSERT_EQ(std::to_string(image.width) + "x" + std::to_string(image.height),
+                  std::to_string(row.width) + "x" + std::to_string(row.height))
+            << row.window;
+        auto red = [&](int x, int y) { return image.At(x, y).r > 50 ? 1 : 0; };
         int faceWidth = 0, faceHeight = 0;
-        std::string frame;
-        MeasureFace(&faceWidth, &faceHeight, &frame);
+        for (int x = 0; x < image.width; ++x)
+        {
+            faceWidth += red(x, image.height / 2);
+        }
+        for (int y = 0; y < image.height; ++y)
+        {
+            faceHeight += red(image.width / 2, y);
+        }
+        // The face spans 1 / (2 · 4.5 · tan 22.5°) of the height, and as much across.
         const int expected = int(std::lround(row.height / (9.0 * std::tan(0.3926991))));
-        EXPECT_NEAR(faceHeight, expected, 2) << row.window << ", frame " << frame;
-        EXPECT_NEAR(faceWidth, faceHeight, 2) << row.window << ", frame " << frame;
+        EXPECT_NEAR(faceHeight, expected, 2) << row.window;
+        EXPECT_NEAR(faceWidth, faceHeight, 2) << row.window;
     }
 }
 

@@ -498,51 +498,130 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
               SDL_FALSE);
 }
 
-TEST_F(Framework, AltEnterTogglesFullScreenAsADeviceReset)
+TEST_F(Framework, AltEnterMakesTheWindowCoverItsDisplayAndBringsItBack)
 {
     struct Case
     {
         bool handleAltEnter;
-        bool resets;
-        BOOL windowedAfterOne;
+        bool toggles;
     };
     const Case cases[] = {
-        {true, true, FALSE},
-        {false, false, TRUE},
+        {true, true},
+        {false, false},
     };
     for (const Case& c : cases)
     {
         SetUp();
         ASSERT_EQ(Start(c.handleAltEnter), S_OK);
-        // Full screen takes the desktop's size.
-        SDL_DisplayMode desktop = {};
-        SDL_GetDesktopDisplayMode(0, &desktop);
-        std::vector<std::string> expected;
-        if (c.resets)
-        {
-            expected = {"lost", "reset " + Size(desktop.w, desktop.h), "lost", "reset 800x600"};
-        }
+        SDL_Rect display = {};
+        SDL_GetDisplayBounds(0, &display);
+        const std::string covering = Size(display.w, display.h) + "+" + std::to_string(display.x) +
+                                     "+" + std::to_string(display.y);
         Window window = XWindow();
+        const std::string windowed = client.Geometry(window);
+        // After each Alt+Enter: the window as X has it, and the back buffer.
+        std::string geometry[2];
+        std::string backBuffer[2];
         BOOL windowedAfterOne = TRUE;
+        auto seen = [&](int i)
+        {
+            if (!SeenInStep("msg WM_SYSKEYDOWN 0xd"))
+            {
+                return false;
+            }
+            geometry[i] = client.Geometry(window);
+            const DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+            backBuffer[i] = Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight);
+            windowedAfterOne = i == 0 ? settings.pp.Windowed : windowedAfterOne;
+            return true;
+        };
         steps = {
             {[&] { xwindow::XDoTool("windowfocus --sync", window); }, [] { return active; }},
-            {[] { xwindow::XDoTool("key alt+Return"); },
-             [&]
-             {
-                 windowedAfterOne = DXUTGetDeviceSettings().pp.Windowed;
-                 return SeenInStep("msg WM_SYSKEYDOWN 0xd");
-             }},
-            {[] { xwindow::XDoTool("key alt+Return"); },
-             [] { return SeenInStep("msg WM_SYSKEYDOWN 0xd"); }},
+            {[] { xwindow::XDoTool("key alt+Return"); }, [&] { return seen(0); }},
+            {[] { xwindow::XDoTool("key alt+Return"); }, [&] { return seen(1); }},
         };
         events.clear();
 
         EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
-        std::vector<std::string> lifeCycle = LifeCycle();
-        EXPECT_EQ(lifeCycle, expected) << "Alt+Enter handled: " << c.handleAltEnter;
-        EXPECT_EQ(windowedAfterOne, c.windowedAfterOne);
-        EXPECT_TRUE(DXUTGetDeviceSettings().pp.Windowed);
+        const char* handled = c.handleAltEnter ? "Alt+Enter handled" : "Alt+Enter not handled";
+        EXPECT_EQ(windowed, "800x600+" + windowed.substr(windowed.find('+') + 1));
+        EXPECT_EQ(geometry[0], c.toggles ? covering : windowed) << handled;
+        EXPECT_EQ(backBuffer[0], c.toggles ? Size(display.w, display.h) : "800x600") << handled;
+        EXPECT_EQ(windowedAfterOne, c.toggles ? FALSE : TRUE) << handled;
+        EXPECT_EQ(geometry[1], windowed) << handled;
+        EXPECT_EQ(backBuffer[1], "800x600") << handled;
+        std::vector<std::string> expected;
+        if (c.toggles)
+        {
+            expected = {"lost", "reset " + Size(display.w, display.h), "lost", "reset 800x600"};
+        }
+        EXPECT_EQ(LifeCycle(), expected) << handled;
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, AFullScreenThatCannotBeHadLeavesTheWindowAndTheDeviceAsTheyWere)
+{
+    enum Manager
+    {
+        none,
+        silent, // claims full screen by the standard's properties, never answers a request
+        gone,   // left its claim behind when it ended
+    };
+    struct Case
+    {
+        const char* manager;
+        Manager kind;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"none", none, false},
+        {"claims full screen but never answers", silent, true},
+        {"gone, its claim left behind", gone, false},
+    };
+    const std::string refusal =
+        "DXUT: full screen refused: the window does not cover its display; it stays windowed";
+    SDL_Rect display = {};
+    SDL_GetDisplayBounds(0, &display);
+    const std::string covering = Size(display.w, display.h) + "+" + std::to_string(display.x) +
+                                 "+" + std::to_string(display.y);
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(), S_OK);
+        Window window = XWindow();
+        const std::string windowed = client.Geometry(window);
+        events.clear();
+        if (c.kind != none)
+        {
+            client.ClaimSilentWindowManager();
+        }
+        if (c.kind == gone)
+        {
+            client.EndClaimingWindowManager();
+        }
+        testing::internal::CaptureStderr();
+        const HRESULT result = DXUTToggleFullScreen();
+        const std::string trace = testing::internal::GetCapturedStderr();
+        client.ForgetWindowManager();
+
+        EXPECT_EQ(FAILED(result), c.refused) << c.manager;
+        EXPECT_EQ(trace.find(refusal) != std::string::npos, c.refused)
+            << c.manager << ": " << trace;
+        EXPECT_EQ(client.Geometry(window), c.refused ? windowed : covering) << c.manager;
+        DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+        EXPECT_EQ(settings.pp.Windowed != FALSE, c.refused) << c.manager;
+        EXPECT_EQ(Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight),
+                  c.refused ? "800x600" : Size(display.w, display.h))
+            << c.manager;
+        std::vector<std::string> lifeCycle;
+        if (!c.refused)
+        {
+            lifeCycle = {"lost", "reset " + Size(display.w, display.h)};
+        }
+        EXPECT_EQ(LifeCycle(), lifeCycle) << c.manager;
+        EXPECT_EQ(DXUTGetExitCode(), 0) << c.manager;
         DXUTShutdown();
     }
 }

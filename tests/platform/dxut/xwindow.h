@@ -1,5 +1,5 @@
 // The framework's window as X sees it, and what a window manager, a second program or a user does
-// to it: read its title and size, close it, take the focus away, or drive it with xdotool.
+// to it: read its title, size and place, close it, take the focus away, or drive it with xdotool.
 #pragma once
 
 #include "platform/dxut/dxut.h"
@@ -42,6 +42,20 @@ inline Window Of(HWND handle)
     return info.info.x11.window;
 }
 
+// Waits until the X server has carried out every request the framework made, its last frame's
+// picture among them.
+inline void Sync(HWND handle)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_Window* window =
+        SDL_GetWindowFromID(static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(handle)));
+    if (window != nullptr && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    {
+        XSync(info.info.x11.display, 0);
+    }
+}
+
 // Runs xdotool with the arguments, never for more than five seconds; true when it succeeded.
 inline bool XDoTool(const std::string& arguments)
 {
@@ -58,11 +72,13 @@ inline bool XDoTool(const std::string& verb, Window window, const std::string& r
 class Client
 {
 public:
-    Client() : display(XOpenDisplay(nullptr)), other(0) {}
+    Client() : display(XOpenDisplay(nullptr)), other(0), check(0) {}
     ~Client()
     {
         if (display != nullptr)
         {
+            ForgetWindowManager();
+            EndClaimingWindowManager();
             if (other != 0)
             {
                 XDestroyWindow(display, other);
@@ -94,6 +110,58 @@ public:
         XGetWindowAttributes(display, window, &attributes);
         *width = attributes.width;
         *height = attributes.height;
+    }
+
+    // Where the client area is on the screen and how big, as "WIDTHxHEIGHT+X+Y".
+    std::string Geometry(Window window)
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(display, window, &attributes);
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+        return std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + "+" +
+               std::to_string(x) + "+" + std::to_string(y);
+    }
+
+    // Makes the root window claim, by the standard's properties, a running window manager that
+    // offers full screen, though nobody ever carries a request out; until ForgetWindowManager.
+    void ClaimSilentWindowManager()
+    {
+        Window root = DefaultRootWindow(display);
+        if (check == 0)
+        {
+            check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        }
+        Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", 0);
+        unsigned char* self = reinterpret_cast<unsigned char*>(&check);
+        XChangeProperty(display, root, supporting, XA_WINDOW, 32, PropModeReplace, self, 1);
+        XChangeProperty(display, check, supporting, XA_WINDOW, 32, PropModeReplace, self, 1);
+        Atom supported[] = {XInternAtom(display, "_NET_WM_STATE", 0),
+                            XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0)};
+        XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", 0), XA_ATOM, 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(supported), 2);
+        XSync(display, 0);
+    }
+
+    // As a window manager that ends without cleaning up: the claim stays, its window is gone.
+    void EndClaimingWindowManager()
+    {
+        if (check != 0)
+        {
+            XDestroyWindow(display, check);
+            check = 0;
+            XSync(display, 0);
+        }
+    }
+
+    void ForgetWindowManager()
+    {
+        Window root = DefaultRootWindow(display);
+        XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", 0));
+        XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", 0));
+        XSync(display, 0);
     }
 
     bool Viewable(Window window)
@@ -139,6 +207,7 @@ public:
 private:
     Display* display;
     Window other;
+    Window check;
 };
 
 } // namespace xwindow
