@@ -15,15 +15,15 @@ namespace dxut
 
 Framework g;
 
-void Trace(DWORD line, const std::string& what, HRESULT hr)
+void Trace(const char* file, DWORD line, const std::string& what, HRESULT hr)
 {
     std::wstring wide(what.begin(), what.end());
-    DXUTTrace(__FILE__, line, hr, wide.c_str(), false);
+    DXUTTrace(file, line, hr, wide.c_str(), false);
 }
 
-void TraceSdl(DWORD line, const char* what)
+void TraceSdl(const char* file, DWORD line, const char* what)
 {
-    Trace(line, std::string(what) + ": " + SDL_GetError(), E_FAIL);
+    Trace(file, line, std::string(what) + ": " + SDL_GetError(), E_FAIL);
     SDL_ClearError();
 }
 

@@ -65,7 +65,8 @@ void dxut::EndDevice()
         g.device = nullptr;
         if (device->Release() != 0)
         {
-            Trace(__LINE__, "DXUT: the device is still referenced after its release", E_FAIL);
+            Trace(__FILE__, __LINE__, "DXUT: the device is still referenced after its release",
+                  E_FAIL);
             Fail(DXUTERR_NONZEROREFCOUNT);
         }
     }
@@ -83,7 +84,7 @@ HRESULT ResetDeviceObjects()
         HRESULT hr = g.deviceReset(g.device, &backBuffer);
         if (FAILED(hr))
         {
-            Trace(__LINE__, "DXUT: the device-reset callback failed", hr);
+            Trace(__FILE__, __LINE__, "DXUT: the device-reset callback failed", hr);
             Fail(DXUTERR_RESETTINGDEVICEOBJECTS);
             // A failed reset may have made part of its objects: lost releases them.
             g.deviceObjectsReset = true;
@@ -106,7 +107,7 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
                                  g.settings.BehaviorFlags, &g.settings.pp, &device);
     if (FAILED(hr) || device == nullptr)
     {
-        Trace(__LINE__, "DXUT: CreateDevice failed", FAILED(hr) ? hr : E_FAIL);
+        Trace(__FILE__, __LINE__, "DXUT: CreateDevice failed", FAILED(hr) ? hr : E_FAIL);
         Fail(DXUTERR_CREATINGDEVICE);
         return FAILED(hr) ? hr : E_FAIL;
     }
@@ -120,7 +121,7 @@ HRESULT CreateDeviceFromSettings(const DXUTDeviceSettings& settings)
         g.deviceObjectsCreated = true;
         if (FAILED(hr))
         {
-            Trace(__LINE__, "DXUT: the device-created callback failed", hr);
+            Trace(__FILE__, __LINE__, "DXUT: the device-created callback failed", hr);
             Fail(DXUTERR_CREATINGDEVICEOBJECTS);
             EndDevice();
             return hr;
@@ -153,7 +154,7 @@ HRESULT ResetDevice(const DXUTDeviceSettings& settings)
     HRESULT hr = g.device->Reset(&wanted.pp);
     if (FAILED(hr))
     {
-        Trace(__LINE__, "DXUT: the device's Reset failed; re-creating it", hr);
+        Trace(__FILE__, __LINE__, "DXUT: the device's Reset failed; re-creating it", hr);
         EndDevice();
         hr = CreateDeviceFromSettings(wanted);
         if (FAILED(hr) && g.exitCode == DXUTERR_CREATINGDEVICE)
@@ -209,7 +210,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         g.context = SDL_GL_CreateContext(g.window);
         if (g.context == nullptr)
         {
-            TraceSdl(__LINE__, "DXUT: no GL context");
+            TraceSdl(__FILE__, __LINE__, "DXUT: no GL context");
             Fail(DXUTERR_NODIRECT3D);
             return E_FAIL;
         }
@@ -220,7 +221,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         g.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
         if (g.direct3D == nullptr)
         {
-            Trace(__LINE__, "DXUT: no Direct3D", E_FAIL);
+            Trace(__FILE__, __LINE__, "DXUT: no Direct3D", E_FAIL);
             Fail(DXUTERR_NODIRECT3D);
             return E_FAIL;
         }
@@ -236,7 +237,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     D3DCAPS9 caps = {};
     if (FAILED(g.direct3D->GetDeviceCaps(adapter, D3DDEVTYPE_HAL, &caps)))
     {
-        Trace(__LINE__, "DXUT: no device on the adapter", E_FAIL);
+        Trace(__FILE__, __LINE__, "DXUT: no device on the adapter", E_FAIL);
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }
@@ -255,7 +256,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     }
     if (chosen == D3DFMT_UNKNOWN)
     {
-        Trace(__LINE__, "DXUT: no acceptable back-buffer format", E_FAIL);
+        Trace(__FILE__, __LINE__, "DXUT: no acceptable back-buffer format", E_FAIL);
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }
@@ -276,7 +277,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
     if (modifyDeviceSettings != nullptr && !modifyDeviceSettings(&settings, &caps, userContext))
     {
-        Trace(__LINE__, "DXUT: the program turned the device settings down", E_FAIL);
+        Trace(__FILE__, __LINE__, "DXUT: the program turned the device settings down", E_FAIL);
         Fail(DXUTERR_NOCOMPATIBLEDEVICES);
         return E_FAIL;
     }

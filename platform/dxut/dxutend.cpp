@@ -36,7 +36,7 @@ int OnConnectionLost(Display*)
     if (!ending)
     {
         ending = true;
-        Trace(__LINE__, "DXUT: the display connection was lost", E_FAIL);
+        Trace(__FILE__, __LINE__, "DXUT: the display connection was lost", E_FAIL);
         Fail(1);
         if (g.displayLost)
         {

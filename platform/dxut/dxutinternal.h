@@ -85,9 +85,9 @@ extern Framework g;
 std::string ToUtf8(const wchar_t* text);
 
 // The framework's own failures go to the trace, never to a message box.
-void Trace(DWORD line, const std::string& what, HRESULT hr);
+void Trace(const char* file, DWORD line, const std::string& what, HRESULT hr);
 // A failed SDL call, with SDL's reason.
-void TraceSdl(DWORD line, const char* what);
+void TraceSdl(const char* file, DWORD line, const char* what);
 // Keeps the first failure's code: later failures are consequences of it.
 void Fail(int code);
 // Whichever way the program ends, the framework shuts down with the process.

@@ -85,7 +85,7 @@ bool EnterFullScreen(SDL_Rect* real)
     SDL_Rect bounds = {};
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
     {
-        TraceSdl(__LINE__, "DXUT: full screen refused: the display's bounds are unknown");
+        TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused: the display's bounds are unknown");
         return false;
     }
     SDL_GetWindowPosition(g.window, &g.windowedX, &g.windowedY);
@@ -94,7 +94,7 @@ bool EnterFullScreen(SDL_Rect* real)
     {
         if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         {
-            TraceSdl(__LINE__, "DXUT: full screen refused");
+            TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused");
             g.fullScreenByManager = false;
             return false;
         }
@@ -110,7 +110,7 @@ bool EnterFullScreen(SDL_Rect* real)
     if (!WaitForClientArea(bounds, true, real))
     {
         LeaveFullScreen();
-        Trace(__LINE__,
+        Trace(__FILE__, __LINE__,
               "DXUT: full screen refused: the window does not cover its display; it stays "
               "windowed",
               E_FAIL);
@@ -350,7 +350,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (!g.videoStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
-        TraceSdl(__LINE__, "DXUT: no display for the window");
+        TraceSdl(__FILE__, __LINE__, "DXUT: no display for the window");
         Fail(1);
         return E_FAIL;
     }
@@ -371,7 +371,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (g.window == nullptr)
     {
-        TraceSdl(__LINE__, "DXUT: the window could not be made");
+        TraceSdl(__FILE__, __LINE__, "DXUT: the window could not be made");
         Fail(1);
         return E_FAIL;
     }

@@ -609,6 +609,9 @@ TEST_F(Framework, AFullScreenThatCannotBeHadLeavesTheWindowAndTheDeviceAsTheyWer
         EXPECT_EQ(FAILED(result), c.refused) << c.manager;
         EXPECT_EQ(trace.find(refusal) != std::string::npos, c.refused)
             << c.manager << ": " << trace;
+        // The trace names the framework's file that refused, not the one that writes traces.
+        EXPECT_EQ(trace.find("dxutwindow.cpp(") != std::string::npos, c.refused)
+            << c.manager << ": " << trace;
         EXPECT_EQ(client.Geometry(window), c.refused ? windowed : covering) << c.manager;
         DXUTDeviceSettings settings = DXUTGetDeviceSettings();
         EXPECT_EQ(settings.pp.Windowed != FALSE, c.refused) << c.manager;
