@@ -273,7 +273,8 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     settings.pp.hDeviceWindow = WindowHandle();
     settings.pp.Windowed = windowed ? TRUE : FALSE;
     settings.pp.EnableAutoDepthStencil = TRUE;
-    settings.pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    // Nothing draws with stencil; the window's GL context is made to match (dxutwindow.cpp).
+    settings.pp.AutoDepthStencilFormat = D3DFMT_D24X8;
     settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
     if (modifyDeviceSettings != nullptr && !modifyDeviceSettings(&settings, &caps, userContext))
     {
