@@ -62,8 +62,9 @@ public:
         {
             return D3D_OK;
         }
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+        // Only the groups holding what is changed below: the enables, the blend function and
+        // the matrix mode. Saving every group costs more than the frame's whole scene.
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT);
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
         glMatrixMode(GL_PROJECTION);
@@ -96,7 +97,6 @@ public:
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
-        glPopClientAttrib();
         glPopAttrib();
         return D3D_OK;
     }
