@@ -15,7 +15,7 @@ const char* const InputEventWarning = "System - Input event with NULL input subs
 
 System::System()
     : graphics(nullptr), audio(nullptr), input(nullptr), physics(nullptr),
-      stateManager(new StateManager())
+      stateManager(new StateManager()), physicsHandlerState(nullptr), physicsHandler(nullptr)
 {
     stateManager->Initialize();
 }
@@ -59,9 +59,22 @@ void System::Update(float dt)
     stateManager->Update(clamped);
 }
 
+// States live as long as the system, so a cast stays right for as long as its state is current;
+// collision queries come many times a frame.
+IPhysicsEventHandler* System::CurrentPhysicsHandler()
+{
+    IBaseState* current = stateManager->GetCurrentState();
+    if (current != physicsHandlerState)
+    {
+        physicsHandlerState = current;
+        physicsHandler = dynamic_cast<IPhysicsEventHandler*>(current);
+    }
+    return physicsHandler;
+}
+
 bool System::OnCollision(const std::string& first, const std::string& second)
 {
-    if (auto* handler = dynamic_cast<IPhysicsEventHandler*>(stateManager->GetCurrentState()))
+    if (IPhysicsEventHandler* handler = CurrentPhysicsHandler())
     {
         return handler->OnCollision(first, second);
     }
@@ -71,7 +84,7 @@ bool System::OnCollision(const std::string& first, const std::string& second)
 
 void System::OnPhysicsEvent(std::uintptr_t first, std::uintptr_t second)
 {
-    if (auto* handler = dynamic_cast<IPhysicsEventHandler*>(stateManager->GetCurrentState()))
+    if (IPhysicsEventHandler* handler = CurrentPhysicsHandler())
     {
         handler->OnPhysicsEvent(first, second);
         return;

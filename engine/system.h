@@ -65,11 +65,17 @@ public:
     void RemoveEntity(const std::string& name);
 
 private:
+    // The current state viewed as a physics handler, or null.
+    IPhysicsEventHandler* CurrentPhysicsHandler();
+
     IGraphics* graphics;
     IAudio* audio;
     IInput* input;
     IPhysics* physics;
     StateManager* stateManager;
+    // The state the handler below was cast from.
+    IBaseState* physicsHandlerState;
+    IPhysicsEventHandler* physicsHandler;
     std::unordered_map<std::string, Entity*> entities;
 };
 

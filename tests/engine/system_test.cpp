@@ -138,6 +138,30 @@ TEST(System, EventsReachOnlyTheCurrentState)
                        }));
 }
 
+TEST(System, CollisionsFollowTheCurrentStateThroughSwitches)
+{
+    LogCapture capture;
+    Journal journal;
+    System system;
+    system.RegisterState(new RecordingState(&journal, "A"));
+    system.RegisterState(new RecordingState(&journal, "B"));
+    Journal collisions;
+    for (const char* next : {"B", "A", "B"})
+    {
+        journal.clear();
+        system.OnCollision("Object", "Ground");
+        collisions.insert(collisions.end(), journal.begin(), journal.end());
+        system.SwitchState(next);
+        system.Update(0);
+    }
+    journal.clear();
+    system.OnCollision("Object", "Ground");
+    collisions.insert(collisions.end(), journal.begin(), journal.end());
+    EXPECT_EQ(collisions,
+              (Journal{"A.OnCollision(Object,Ground)", "B.OnCollision(Object,Ground)",
+                       "A.OnCollision(Object,Ground)", "B.OnCollision(Object,Ground)"}));
+}
+
 TEST(System, CollisionAnswerIsTheStatesOwn)
 {
     LogCapture capture;
