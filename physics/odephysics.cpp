@@ -90,7 +90,9 @@ ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name)
 ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name, const char* operation)
 {
     Body* record = FindBody(name);
-    if (record == nullptr)
+    // The running game asks for the missing ball twice a frame: the line is made only when the
+    // log would write it.
+    if (record == nullptr && logStream != nullptr && Warning <= maxLogLevel)
     {
         Log(std::string("ODEPhysics - ") + operation + " - Body doesn't exist", Warning);
     }
