@@ -2,13 +2,9 @@
 // Render, present) next to the same arena drawn by plain fixed-function GL calls in the same
 // window and context. Real time per frame gives the frame rate, process CPU time (the GL
 // driver's threads included) the cost.
+#include "benchmarks/game.h"
 #include "benchmarks/ratio.h"
-#include "engine/system.h"
-#include "game/initializingstate.h"
-#include "graphics/d3dgraphics.h"
-#include "physics/odephysics.h"
 #include "platform/dxut/dxut.h"
-#include "tests/support/nullservices.h"
 
 #include <SDL.h>
 #define GL_GLEXT_PROTOTYPES
@@ -184,13 +180,8 @@ int main(int argc, char** argv)
 {
     // Video stays up to the end, past the framework's shutdown, as in the pixel tests.
     SDL_InitSubSystem(SDL_INIT_VIDEO);
-    auto* system = new Veltrane::System();
-    auto* graphics = new Veltrane::D3DGraphics(system);
-    system->SetGraphics(graphics);
-    system->SetAudio(new NullAudio);
-    system->SetInput(new NullInput);
-    system->SetPhysics(new Veltrane::ODEPhysics(system));
-    system->RegisterState(new InitializingState(system));
+    Veltrane::D3DGraphics* graphics = nullptr;
+    Veltrane::System* system = MakeGame(&graphics);
     IDirect3DDevice9* device = DXUTGetD3D9Device();
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (device == nullptr || window == nullptr)

@@ -1,13 +1,8 @@
 // A running frame's update (the system, its states, the physics service and the scene store, with
 // do-nothing audio and input, the log closed) next to bare ODE's collide and quick step of the
 // same six bodies.
+#include "benchmarks/game.h"
 #include "benchmarks/ratio.h"
-#include "engine/system.h"
-#include "game/initializingstate.h"
-#include "game/runningstate.h"
-#include "graphics/d3dgraphics.h"
-#include "physics/odephysics.h"
-#include "tests/support/nullservices.h"
 
 #include <cstdlib>
 #include <ode/ode.h>
@@ -113,13 +108,8 @@ int main(int argc, char** argv)
     // No display: the graphics object keeps its scene without a window or a device.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    auto* system = new Veltrane::System();
-    auto* graphics = new Veltrane::D3DGraphics(system);
-    system->SetGraphics(graphics);
-    system->SetAudio(new NullAudio);
-    system->SetInput(new NullInput);
-    system->SetPhysics(new Veltrane::ODEPhysics(system));
-    system->RegisterState(new InitializingState(system));
+    Veltrane::D3DGraphics* graphics = nullptr;
+    Veltrane::System* system = MakeGame(&graphics);
     system->Update(dt); // registers the states
     system->Update(dt); // builds the arena and throws the box
     auto* bare = new BareWorld(*graphics, *system->GetPhysics());
