@@ -108,7 +108,7 @@ public:
     {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         D3DXMATRIX projection;
-        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, 1.333f, 0.5f, 1000.0f);
+        D3DXMatrixPerspectiveFovLH(&projection, 0.7853982f, scene.aspectRatio, 0.5f, 1000.0f);
         const D3DXMATRIX glProjection = projection * depthFixUp;
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(&glProjection.m[0][0]);

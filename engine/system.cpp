@@ -59,8 +59,8 @@ void System::Update(float dt)
     stateManager->Update(clamped);
 }
 
-// States live as long as the system, so a cast stays right for as long as its state is current;
-// collision queries come many times a frame.
+// A state that has been current lives as long as the system, so its cast stays right while it is
+// current; collision queries come many times a frame.
 IPhysicsEventHandler* System::CurrentPhysicsHandler()
 {
     IBaseState* current = stateManager->GetCurrentState();
