@@ -1,11 +1,15 @@
 // The input layer on SDL2: the keyboard from SDL's key state by scancode, the mouse from the
 // motion and wheel events of its window and SDL's button state, focus from SDL's keyboard focus.
+// Where SDL forgot across a focus change what is still held, X's own record stands in.
 #include "platform/dinput/sdlinput.h"
+
+#include "platform/dinput/x11state.h"
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -213,7 +217,13 @@ private:
     // Drops the device after the focus went; reads report the loss until it is taken again.
     void Lose();
     void Drop();
-    void ReadKeyboard(BYTE* state) const;
+    // Note, after the focus came back, what X holds that SDL does not, or for buttons also the
+    // other way round: SDL forgets held keys at a focus change and misses a button's release
+    // while the window is away.
+    void NoteHeldAcrossFocus();
+    // Drops the noted keys that SDL has down again or X no longer holds.
+    void ForgetKeysLetGo(const Uint8* sdlKeys);
+    void ReadKeyboard(BYTE* state);
     void ReadMouse(DIMOUSESTATE2* state);
 
     SdlInput* owner;
@@ -228,6 +238,17 @@ private:
     std::int64_t motionX = 0;
     std::int64_t motionY = 0;
     std::int64_t motionZ = 0;
+    // A key X holds across a focus change while SDL has it up: read as held until SDL has it
+    // down again or X lets it go. Empty in all other times, so reads cost nothing more.
+    struct HeldKey
+    {
+        int keycode; // X's
+        SDL_Scancode scancode;
+    };
+    std::vector<HeldKey> keysHeldByX;
+    // Buttons on which X and SDL disagreed after the focus came back: X's word holds for them
+    // until the two agree.
+    Uint32 buttonsFromX = 0;
 };
 
 DWORD SdlInput::Release()
@@ -361,6 +382,7 @@ HRESULT SdlDevice::Acquire()
     motionX = motionY = motionZ = 0;
     lossPending = false;
     acquired = true;
+    NoteHeldAcrossFocus();
     return DI_OK;
 }
 
@@ -467,16 +489,81 @@ void SdlDevice::Drop()
         relativeMode = false;
     }
     acquired = false;
+    keysHeldByX.clear();
+    buttonsFromX = 0;
 }
 
-void SdlDevice::ReadKeyboard(BYTE* state) const
+void SdlDevice::NoteHeldAcrossFocus()
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    if (keyboard)
+    {
+        keysHeldByX.clear();
+        unsigned char keymap[32];
+        if (!XReadKeymap(window, keymap))
+        {
+            return;
+        }
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyboardState(&count);
+        for (int keycode = 0; keycode < 256; ++keycode)
+        {
+            if (XKeymapHolds(keymap, keycode))
+            {
+                const SDL_Scancode scancode = XScancodeOf(window, keycode);
+                if (scancode != SDL_SCANCODE_UNKNOWN && scancode < count && !keys[scancode])
+                {
+                    keysHeldByX.push_back({keycode, scancode});
+                }
+            }
+        }
+        return;
+    }
+    Uint32 xButtons = 0;
+    buttonsFromX = XReadButtons(window, &xButtons)
+                       ? (xButtons ^ SDL_GetMouseState(nullptr, nullptr)) & xReportedButtons
+                       : 0;
+}
+
+void SdlDevice::ForgetKeysLetGo(const Uint8* sdlKeys)
+{
+    unsigned char keymap[32];
+    if (!XReadKeymap(SDL_GetWindowFromID(windowId), keymap))
+    {
+        keysHeldByX.clear();
+        return;
+    }
+    for (std::size_t i = 0; i < keysHeldByX.size();)
+    {
+        const HeldKey& held = keysHeldByX[i];
+        if (sdlKeys[held.scancode] || !XKeymapHolds(keymap, held.keycode))
+        {
+            keysHeldByX.erase(keysHeldByX.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+void SdlDevice::ReadKeyboard(BYTE* state)
 {
     int count = 0;
     const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (!keysHeldByX.empty())
+    {
+        ForgetKeysLetGo(keys);
+    }
     std::memset(state, 0, 256);
     for (const KeyMapping& mapping : keyMappings)
     {
-        if (mapping.scancode < count && keys[mapping.scancode])
+        bool held = mapping.scancode < count && keys[mapping.scancode];
+        for (const HeldKey& byX : keysHeldByX)
+        {
+            held = held || byX.scancode == mapping.scancode;
+        }
+        if (held)
         {
             state[mapping.code] = 0x80;
         }
@@ -489,7 +576,14 @@ void SdlDevice::ReadMouse(DIMOUSESTATE2* state)
     state->lY = ClampToLong(motionY);
     state->lZ = ClampToLong(motionZ);
     motionX = motionY = motionZ = 0;
-    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    Uint32 xButtons = 0;
+    if (buttonsFromX != 0 && !XReadButtons(SDL_GetWindowFromID(windowId), &xButtons))
+    {
+        buttonsFromX = 0;
+    }
+    buttonsFromX &= xButtons ^ buttons;
+    buttons = (buttons & ~buttonsFromX) | (xButtons & buttonsFromX);
     for (int i = 0; i < 8; ++i)
     {
         state->rgbButtons[i] = (buttons & SDL_BUTTON(sdlButtonOfDeviceButton[i])) ? 0x80 : 0;

@@ -10,6 +10,7 @@
 // Last: it brings in Xlib's macros.
 #include "tests/platform/dinput/xwindow.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -203,13 +204,17 @@ TEST_F(RealInput, LosingTheFocusGivesTheDevicesUp)
 
 TEST_F(RealInput, WhatWasLetGoWhileAwayIsLetGoInTheFirstPollBack)
 {
-    ASSERT_TRUE(XWindow::Xdo("keydown w keydown Shift_L mousedown 1 mousedown 3"));
-    EXPECT_EQ(PollFor(4),
-              Lines({"down W", "down LSHIFT", "down Mouse Button 1", "down Mouse Button 2"}));
-
-    // W and the left button are let go in another window; shift and the right button stay held.
-    // Shift, since the backend finds only modifier keys still held when the focus comes back.
     XWindow other("other", 500, 100);
+    ASSERT_TRUE(window.Focus());
+    Frames(1);
+    const Uint32 pressed = SDL_GetTicks();
+    ASSERT_TRUE(XWindow::Xdo("keydown w keydown d keydown Shift_L mousedown 1 mousedown 3"));
+    EXPECT_EQ(PollFor(5), Lines({"down W", "down D", "down LSHIFT", "down Mouse Button 1",
+                                 "down Mouse Button 2"}));
+
+    // W and the left button are let go in another window; D, shift and the right button stay
+    // held. SDL finds only modifiers held when the focus comes back: D tells whether the layer
+    // still sees the letter.
     ASSERT_TRUE(other.Focus());
     ASSERT_TRUE(XWindow::Xdo("keyup w mouseup 1"));
     Frames(2);
@@ -218,11 +223,44 @@ TEST_F(RealInput, WhatWasLetGoWhileAwayIsLetGoInTheFirstPollBack)
     input.Acquire();
     input.Poll();
     EXPECT_EQ(events.Take(), Lines({"up W", "up Mouse Button 1"}));
+    // The server's autorepeat presses D again after its delay (660 ms here), which would hide a
+    // loss; only a note, since no test fails on time.
+    const Uint32 firstPollBack = SDL_GetTicks() - pressed;
+    if (firstPollBack >= 600)
+    {
+        std::printf("note: first poll back %u ms after the press; autorepeat may hide a loss\n",
+                    static_cast<unsigned>(firstPollBack));
+    }
     Frames(3);
     EXPECT_EQ(events.Take(), Lines()) << "what is still held raises nothing";
 
+    ASSERT_TRUE(XWindow::Xdo("keyup d"));
+    EXPECT_EQ(PollFor(1), Lines({"up D"}));
     ASSERT_TRUE(XWindow::Xdo("keyup Shift_L mouseup 3"));
     EXPECT_EQ(PollFor(2), Lines({"up LSHIFT", "up Mouse Button 2"}));
+    log.Take();
+}
+
+TEST_F(RealInput, AButtonLetGoWhileTheWindowWasUnmappedIsLetGoAndTheNextClickCounts)
+{
+    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
+    EXPECT_EQ(PollFor(1), Lines({"down Mouse Button 1"}));
+
+    const std::string xid = std::to_string(window.xid);
+    ASSERT_TRUE(XWindow::Xdo("windowunmap --sync " + xid));
+    Frames(2);
+    ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
+    ASSERT_TRUE(XWindow::Xdo("windowmap --sync " + xid));
+    input.Unacquire();
+    ASSERT_TRUE(window.Focus());
+    input.Acquire();
+    input.Poll();
+    EXPECT_EQ(events.Take(), Lines({"up Mouse Button 1"}));
+
+    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
+    EXPECT_EQ(PollFor(1), Lines({"down Mouse Button 1"}));
+    ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
+    EXPECT_EQ(PollFor(1), Lines({"up Mouse Button 1"}));
     log.Take();
 }
 

@@ -7,6 +7,7 @@
 // Last: it brings in Xlib's macros.
 #include "xwindow.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iomanip>
@@ -452,6 +453,100 @@ TEST_F(InputLayer, LosingTheFocusLosesTheDevicesUntilTakenAgain)
     EXPECT_EQ(Hex(keyboard->GetDeviceState(256, keys)), Hex(DIERR_INPUTLOST));
     EXPECT_EQ(Hex(mouse->GetDeviceState(sizeof(state), &state)), Hex(DIERR_INPUTLOST));
     EXPECT_EQ(Hex(mouse->Acquire()), Hex(DI_OK));
+}
+
+// SDL forgets the keys held when the focus leaves and, coming back, finds only modifiers again;
+// the keyboard reports what is really held, as X knows it, until each key is let go.
+TEST_F(InputLayer, KeysHeldAcrossAFocusChangeStayHeldUntilLetGo)
+{
+    struct Case
+    {
+        const char* key; // xdotool's name
+        int code;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // key           code
+        {"w",            DIK_W},
+        {"d",            DIK_D},
+        {"space",        DIK_SPACE},
+        {"5",            DIK_5},
+        {"minus",        DIK_MINUS},
+        {"bracketleft",  DIK_LBRACKET},
+        {"Up",           DIK_UP},
+        {"Next",         DIK_NEXT},
+        {"F3",           DIK_F3},
+        {"Escape",       DIK_ESCAPE},
+        {"Return",       DIK_RETURN},
+        {"KP_Enter",     DIK_NUMPADENTER},
+        {"KP_Subtract",  DIK_SUBTRACT},
+        {"KP_Home",      DIK_NUMPAD7},
+        {"Shift_L",      DIK_LSHIFT},
+    };
+    // clang-format on
+    XWindow other("other", 500, 100);
+    ASSERT_TRUE(window.Focus());
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    std::string down;
+    std::string up;
+    std::vector<int> codes;
+    for (const Case& row : cases)
+    {
+        down += std::string(" keydown ") + row.key;
+        up += std::string(" keyup ") + row.key;
+        codes.push_back(row.code);
+    }
+    std::sort(codes.begin(), codes.end());
+    ASSERT_TRUE(XWindow::Xdo(down));
+    XWindow::PumpUntil([&] { return HeldKeys() == codes; });
+    ASSERT_EQ(HeldKeys(), codes);
+
+    ASSERT_TRUE(other.Focus());
+    ASSERT_TRUE(window.Focus());
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    EXPECT_EQ(HeldKeys(), codes) << "right after the focus came back";
+    XWindow::Pump(50);
+    EXPECT_EQ(HeldKeys(), codes);
+
+    // Let go: SDL, which thinks the keys are up, drops their releases.
+    ASSERT_TRUE(XWindow::Xdo(up));
+    XWindow::PumpUntil([&] { return HeldKeys().empty(); });
+    EXPECT_EQ(HeldKeys(), std::vector<int>());
+
+    // A key pressed again after the focus came back is SDL's again.
+    ASSERT_TRUE(XWindow::Xdo("keydown w"));
+    XWindow::PumpUntil([&] { return !HeldKeys().empty(); });
+    EXPECT_EQ(HeldKeys(), std::vector<int>({DIK_W}));
+    ASSERT_TRUE(XWindow::Xdo("keyup w"));
+    XWindow::PumpUntil([&] { return HeldKeys().empty(); });
+    EXPECT_EQ(HeldKeys(), std::vector<int>());
+}
+
+// A button let go while the window is unmapped releases elsewhere: SDL keeps it held, and would
+// drop the next press as no change. The mouse reports it up, and the next press as a press.
+TEST_F(InputLayer, AButtonLetGoWhileTheWindowWasAwayReadsUp)
+{
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
+    XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] != 0; });
+    ASSERT_EQ(Mouse().rgbButtons[0], 0x80);
+
+    const std::string xid = std::to_string(window.xid);
+    ASSERT_TRUE(XWindow::Xdo("windowunmap --sync " + xid));
+    XWindow::Pump(50);
+    ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
+    ASSERT_TRUE(XWindow::Xdo("windowmap --sync " + xid));
+    XWindow::Pump(50);
+    ASSERT_TRUE(window.Focus());
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    EXPECT_EQ(Mouse().rgbButtons[0], 0) << "right after the focus came back";
+
+    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
+    XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] != 0; });
+    EXPECT_EQ(Mouse().rgbButtons[0], 0x80);
+    ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
+    XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] == 0; });
+    EXPECT_EQ(Mouse().rgbButtons[0], 0);
 }
 
 TEST_F(InputLayer, ReleasingAnAcquiredMouseFreesThePointer)

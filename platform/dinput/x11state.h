@@ -1,0 +1,26 @@
+// The X server's own record of held keys and pointer buttons, for SDL windows on X: what the
+// input layer trusts where SDL forgot what was held across a focus change.
+#pragma once
+
+#include <SDL.h>
+
+// X's held keys now: bit k of keymap (32 bytes) set while X keycode k is held. False when the
+// window is not on X.
+bool XReadKeymap(SDL_Window* window, unsigned char keymap[32]);
+
+inline bool XKeymapHolds(const unsigned char keymap[32], int keycode)
+{
+    return (keymap[keycode / 8] & (1 << (keycode % 8))) != 0;
+}
+
+// The SDL scancode that SDL's keymap gives the key with X keycode keycode in the keyboard's
+// current layout; SDL_SCANCODE_UNKNOWN for modifiers, which SDL itself catches up on, and for
+// keys it cannot name.
+SDL_Scancode XScancodeOf(SDL_Window* window, int keycode);
+
+// X's held pointer buttons as an SDL button mask; X reports only left, middle and right. False
+// when the window is not on X.
+bool XReadButtons(SDL_Window* window, Uint32* buttons);
+
+// The SDL buttons that XReadButtons can report.
+const Uint32 xReportedButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
