@@ -26,6 +26,13 @@ std::string Hex(HRESULT value)
     return out.str();
 }
 
+// A key as xdotool names it and the code the keyboard reports for it.
+struct KeyCase
+{
+    const char* key;
+    int code;
+};
+
 HINSTANCE AnyInstance()
 {
     static int instance;
@@ -265,13 +272,8 @@ TEST_F(InputLayer, AcquisitionNeedsFormatWindowAndFocus)
 
 TEST_F(InputLayer, RealKeysSetTheirCodes)
 {
-    struct Case
-    {
-        const char* key; // xdotool's name
-        int code;
-    };
     // clang-format off
-    const Case cases[] = {
+    const KeyCase cases[] = {
         // key           code
         {"w",            DIK_W},
         {"s",            DIK_S},
@@ -319,7 +321,7 @@ TEST_F(InputLayer, RealKeysSetTheirCodes)
     // clang-format on
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
     EXPECT_EQ(HeldKeys(), std::vector<int>());
-    for (const Case& row : cases)
+    for (const KeyCase& row : cases)
     {
         ASSERT_TRUE(XWindow::Xdo(std::string("keydown ") + row.key));
         XWindow::PumpUntil([&] { return Keys()[row.code] != 0; });
@@ -459,13 +461,8 @@ TEST_F(InputLayer, LosingTheFocusLosesTheDevicesUntilTakenAgain)
 // the keyboard reports what is really held, as X knows it, until each key is let go.
 TEST_F(InputLayer, KeysHeldAcrossAFocusChangeStayHeldUntilLetGo)
 {
-    struct Case
-    {
-        const char* key; // xdotool's name
-        int code;
-    };
     // clang-format off
-    const Case cases[] = {
+    const KeyCase cases[] = {
         // key           code
         {"w",            DIK_W},
         {"d",            DIK_D},
@@ -490,7 +487,7 @@ TEST_F(InputLayer, KeysHeldAcrossAFocusChangeStayHeldUntilLetGo)
     std::string down;
     std::string up;
     std::vector<int> codes;
-    for (const Case& row : cases)
+    for (const KeyCase& row : cases)
     {
         down += std::string(" keydown ") + row.key;
         up += std::string(" keyup ") + row.key;
