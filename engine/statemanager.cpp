@@ -35,7 +35,6 @@ void StateManager::Reset()
     enterPending = false;
     initialized = false;
     time = 0.0;
-    bottomEntered = false;
 }
 
 void StateManager::Terminate()
@@ -45,8 +44,9 @@ void StateManager::Terminate()
         Log("StateManager - Can't terminate before initialized", Warning);
         return;
     }
-    // A state that never had its OnEnter has taken nothing to give back.
-    const std::size_t neverEntered = bottomEntered ? 0 : 1;
+    // A state that never had its OnEnter has taken nothing to give back. While the first enter is
+    // pending, the stack holds at most the one state waiting for it.
+    const std::size_t neverEntered = enterPending ? 1 : 0;
     for (std::size_t i = stateStack.size(); i > neverEntered; --i)
     {
         if (IBaseState* state = GetState(stateStack[i - 1]))
@@ -73,7 +73,6 @@ bool StateManager::RegisterState(const std::string& name, IBaseState* state)
     if (states.size() == 1)
     {
         stateStack.push_back(name);
-        bottomEntered = false;
     }
     return true;
 }
@@ -193,17 +192,13 @@ void StateManager::ApplyEnter(const GSCommand& command)
     }
     else
     {
-        if (current != nullptr && (stateStack.size() > 1 || bottomEntered))
+        if (current != nullptr)
         {
             current->OnExit(command.name);
         }
         stateStack.pop_back();
     }
     stateStack.push_back(command.name);
-    if (stateStack.size() == 1)
-    {
-        bottomEntered = true;
-    }
     if (IBaseState* entered = GetCurrentState())
     {
         entered->OnEnter(cur);
@@ -257,10 +252,11 @@ void StateManager::Update(float dt)
 {
     time += dt;
 
-    if (enterPending)
+    // With nothing registered yet the first enter waits for the first state, so that no state
+    // hears from the manager before its OnEnter.
+    if (enterPending && !stateStack.empty())
     {
         enterPending = false;
-        bottomEntered = true;
         if (IBaseState* current = GetCurrentState())
         {
             current->OnEnter(InvalidStateName);

@@ -40,7 +40,7 @@ public:
     StateManager(const StateManager&) = delete;
     StateManager& operator=(const StateManager&) = delete;
 
-    // Allows registration; the next Update first gives the current state its OnEnter.
+    // Allows registration; the next Update that finds a state stacked first gives it its OnEnter.
     void Initialize();
     // Empties the stack, deletes every registered state in ascending name order, drops every
     // command, clears both flags and the clock.
@@ -88,7 +88,4 @@ private:
     bool initialized;
     // Summed in double so that small steps still move it after hours of frames.
     double time;
-    // False while the bottom of the stack, the first state registered, has not had its OnEnter;
-    // every state above it was entered when it was stacked.
-    bool bottomEntered;
 };

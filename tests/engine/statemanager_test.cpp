@@ -337,21 +337,26 @@ const Scenario scenarios[] = {
      {"-- end", "A.~", "B.~"},
      {}},
 
-    {"a first state registered after an empty first update is never exited",
+    {"a first state registered after an empty first update is entered before any other call",
      [](Harness& h)
      {
-         h.Update(0);
+         h.Update(0.1f);
          h.Register("A");
          h.Register("B");
+         h.Update(0.1f);
          h.manager->PushState("B", 0, false);
-         h.Update(0);
+         h.Update(0.1f);
+         h.manager->PopState(1, 0, false);
+         h.Update(0.1f);
          h.End();
      },
-     {"-- update 0", "-- update 0", "A.OnPause(B)", "B.OnEnter(A)", "B.Update(0)", "A.Update(0)",
-      "-- end", "B.OnExit(invalid state)", "A.~", "B.~"},
-     {"!!Error: StateManager - Can't get current state class as there is no current state"}},
+     {"-- update 0.1", "-- update 0.1", "A.OnEnter(invalid state)", "A.Update(0.1)",
+      "-- update 0.1", "A.OnPause(B)", "B.OnEnter(A)", "B.Update(0.1)", "A.Update(0.1)",
+      "-- update 0.1", "B.OnExit(A)", "A.OnResume(B)", "A.Update(0.1)", "-- end",
+      "A.OnExit(invalid state)", "A.~", "B.~"},
+     {}},
 
-    {"switching away from a state never entered exits nothing",
+    {"a switch queued after an empty first update follows the first state's entry",
      [](Harness& h)
      {
          h.Update(0);
@@ -361,9 +366,9 @@ const Scenario scenarios[] = {
          h.Update(0);
          h.End();
      },
-     {"-- update 0", "-- update 0", "B.OnEnter(A)", "B.Update(0)", "-- end",
-      "B.OnExit(invalid state)", "A.~", "B.~"},
-     {"!!Error: StateManager - Can't get current state class as there is no current state"}},
+     {"-- update 0", "-- update 0", "A.OnEnter(invalid state)", "A.OnExit(B)", "B.OnEnter(A)",
+      "B.Update(0)", "-- end", "B.OnExit(invalid state)", "A.~", "B.~"},
+     {}},
 
     {"terminate exits the stack top down, then deletes every state by name",
      [](Harness& h)
@@ -445,11 +450,9 @@ TEST(StateManager, CommandsThatNeedAMissingStateAreRefused)
     manager.PopState(1, 0, false);
     manager.Update(0);
     EXPECT_EQ(manager.GetCurrentStateName(), "A");
-    EXPECT_EQ(journal, (Journal{"A.Update(0)"}));
+    EXPECT_EQ(journal, (Journal{"A.OnEnter(invalid state)", "A.Update(0)"}));
     EXPECT_EQ(capture.Lines(),
               (std::vector<std::string>{
-                  "!!Error: StateManager - Can't get current state class as there is no current "
-                  "state",
                   "!!Error: StateManager - Can't get state as there is no current state",
                   "!!Error: StateManager - cannot push without a current state",
                   "!!Error: StateManager - cannot switch to unregistered state",
