@@ -17,8 +17,9 @@ extern std::ofstream* logStream;
 // The highest level that is written; 3 (everything) unless SetLogLevel changed it.
 extern int maxLogLevel;
 
-// Closes an open log, then opens fileName for appending, creating it when missing. A file that
-// fails to open is reported once, on standard error with the system's reason; its lines are lost.
+// Closes an open log, then opens fileName for appending, creating it when missing. Never waits: a
+// named pipe that nobody reads fails to open. A file that fails to open is reported once, on
+// standard error with the system's reason; its lines are lost.
 void OpenLog(const std::string& fileName);
 void CloseLog();
 // Stored unchecked; levels above it are not written.

@@ -12,8 +12,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -138,6 +140,34 @@ TEST(Ending, ANamedPipeForTheToneLoadsNothingAndTheGamePlaysOnWithoutIt)
     EXPECT_EQ(Lines(sound.begin() + 2, sound.end()), Lines(sound.size() - 2, sourceMissing));
     struct stat pipe = {};
     ASSERT_EQ(stat(tone.c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+}
+
+TEST(Ending, ALogThatIsANamedPipeWithoutAReaderHoldsNothingBack)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("log-pipe");
+    const std::string logPath = folder + "/Log.txt";
+    ASSERT_EQ(std::remove(logPath.c_str()), 0);
+    ASSERT_EQ(mkfifo(logPath.c_str(), 0644), 0);
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    {
+        x11window::Display display(server.Name().c_str());
+        ASSERT_TRUE(display.IsOpen());
+        const Window window = display.WaitForWindow("Dorvask", startTime);
+        ASSERT_NE(window, 0u) << "no window titled Dorvask: the game waits on its log";
+        display.SendDeleteWindow(window);
+    }
+    const int code = game.Wait(milliseconds(20000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+
+    const Lines naming = runfolder::Containing(ReadLines(folder + "/stderr.txt"), "Log.txt");
+    EXPECT_EQ(naming,
+              Lines{std::string("Log - failed to open \"Log.txt\": ") + std::strerror(ENXIO)});
+    struct stat pipe = {};
+    ASSERT_EQ(stat(logPath.c_str(), &pipe), 0);
     EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
 }
 

@@ -71,6 +71,19 @@ inline Lines StartingWith(const Lines& lines, const std::string& prefix)
     return kept;
 }
 
+inline Lines Containing(const Lines& lines, const std::string& part)
+{
+    Lines kept;
+    for (const std::string& line : lines)
+    {
+        if (line.find(part) != std::string::npos)
+        {
+            kept.push_back(line);
+        }
+    }
+    return kept;
+}
+
 // Whether the file holds the line, count times over, within the time.
 inline bool WaitForLine(const std::string& path, const std::string& line,
                         std::chrono::milliseconds timeout, int count = 1)

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace
 {
@@ -174,6 +177,57 @@ TEST(Log, AFileThatCannotOpenIsReportedOnceOnStandardErrorAndItsLinesAreLost)
     std::string all((std::istreambuf_iterator<char>(fresh)), std::istreambuf_iterator<char>());
     EXPECT_EQ(all, "!!Error: one\nMessage: two\n");
     std::remove("fresh-log.txt");
+}
+
+// OpenLog on a named pipe, run aside with a deadline: a hung open fails the test instead of
+// holding it. It is released by opening the pipe's other end, which the caller closes after
+// CloseLog; -1 when the open kept its deadline.
+int OpenLogWithin(const std::string& path, std::chrono::seconds deadline)
+{
+    auto opening = std::async(std::launch::async, [&path] { OpenLog(path); });
+    if (opening.wait_for(deadline) == std::future_status::ready)
+    {
+        return -1;
+    }
+    const int release = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    opening.wait();
+    return release;
+}
+
+TEST(Log, ANamedPipeWithoutAReaderIsRefusedAtOnceAndOneWithAReaderCarriesTheLines)
+{
+    const std::string path = "pipe-log.txt";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+
+    testing::internal::CaptureStderr();
+    const int released = OpenLogWithin(path, std::chrono::seconds(10));
+    Log("lost", Error);
+    const bool kept = logStream != nullptr;
+    CloseLog();
+    EXPECT_EQ(released, -1) << "OpenLog waited for a reader";
+    close(released);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Log - failed to open \"" + path + "\": " + std::strerror(ENXIO) + "\n");
+
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenLogWithin(path, std::chrono::seconds(10)), -1);
+    Log("through the pipe", Warning);
+    CloseLog();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    char buffer[256] = {};
+    const ssize_t got = read(reader, buffer, sizeof buffer - 1);
+    close(reader);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0),
+              "Warning: through the pipe\n");
+
+    struct stat pipe = {};
+    ASSERT_EQ(stat(path.c_str(), &pipe), 0);
+    EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+    std::remove(path.c_str());
 }
 
 } // namespace
