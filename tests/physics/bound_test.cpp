@@ -98,8 +98,8 @@ struct EdgeCase
     bool objectRests;                  // else steps of 100 s took the resting box through the floor
 };
 
-// Each of these once ended the process in ODE's hash space. The first rows are the calls as
-// measured; then the edges of what is refused.
+// The first seven rows once ended the process in ODE's hash space, as measured; the rest are the
+// edges of what is refused and what is not.
 TEST(WorldBound, CallsThatWouldLeaveTheWorldAreRefusedOrStoppedAndTheWorldGoesOn)
 {
     const Vector3 far = {0, 1e10f, 0}, fast = {0, 0, 1e15f};
