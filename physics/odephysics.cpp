@@ -15,7 +15,7 @@ namespace Veltrane
 
 ODEPhysics* ODEPhysics::s_instance = nullptr;
 
-// The values are converted to and from ODE's type, and computed in it, as doubles.
+// The conversions below, the quaternion's above all, compute in dReal and take it for a double.
 static_assert(std::is_same<dReal, double>::value, "ODE must be built in double precision");
 
 namespace
