@@ -82,34 +82,18 @@ void SetLogLevel(int maxLevel)
     maxLogLevel = maxLevel;
 }
 
+bool LogEnabled(int level)
+{
+    return logStream != nullptr && level <= maxLogLevel && level >= Message && level <= Debug;
+}
+
 void Log(const std::string& message, int level)
 {
-    if (logStream == nullptr)
+    if (!LogEnabled(level))
     {
         return;
     }
-    if (level > maxLogLevel)
-    {
-        return;
-    }
-    const char* prefix = nullptr;
-    switch (level)
-    {
-    case Message:
-        prefix = "Message: ";
-        break;
-    case Warning:
-        prefix = "Warning: ";
-        break;
-    case Error:
-        prefix = "!!Error: ";
-        break;
-    case Debug:
-        prefix = "Debug:   ";
-        break;
-    default:
-        return;
-    }
-    *logStream << prefix << message << '\n';
+    static const char* const prefixes[] = {"Message: ", "Warning: ", "!!Error: ", "Debug:   "};
+    *logStream << prefixes[level] << message << '\n';
     logStream->flush();
 }

@@ -24,6 +24,9 @@ void OpenLog(const std::string& fileName);
 void CloseLog();
 // Stored unchecked; levels above it are not written.
 void SetLogLevel(int maxLevel);
+// True when Log would write a line of this level now: the log is open, the level is at most the
+// maximum and it is one of the four levels. Lets a caller skip building a line that is dropped.
+bool LogEnabled(int level);
 // Writes the level's nine-character prefix, the message and a line end, flushed at once. Nothing
 // is written while the log is closed, above the maximum level, or for a level outside 0 to 3.
 void Log(const std::string& message, int level);

@@ -6,28 +6,57 @@
 #include "engine/log.h"
 
 #include <cmath>
+#include <limits>
 #include <ode/ode.h>
+#include <type_traits>
 
 namespace Veltrane
 {
 
 ODEPhysics* ODEPhysics::s_instance = nullptr;
 
+// The conversions below, the quaternion's above all, compute in dReal and take it for a double.
+static_assert(std::is_same<dReal, double>::value, "ODE must be built in double precision");
+
 namespace
 {
 const char* const WorldName = "world";
 const int MaxContacts = 4;
 
-// The sizes, radii, masses and step sizes that ODE can work with.
+// The sizes, radii and masses that ODE can work with.
 bool IsPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
 }
 
-// The positions and velocities that ODE can work with: a NaN or infinity aborts a later step.
+// The angular velocities that ODE can work with: a NaN or infinity aborts a later step.
 bool IsFiniteVector(const Vector3* v)
 {
     return v != nullptr && std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z);
+}
+
+// A NaN fails the comparisons, so it is outside too.
+bool IsInsideWorld(dReal x, dReal y, dReal z)
+{
+    const dReal bound = ODEPhysics::WorldBound;
+    return std::fabs(x) <= bound && std::fabs(y) <= bound && std::fabs(z) <= bound;
+}
+
+// The positions a body may be given.
+bool IsInsideWorld(const Vector3* v)
+{
+    return v != nullptr && IsInsideWorld(v->x, v->y, v->z);
+}
+
+// The linear velocities a body may be given.
+bool IsAllowedVelocity(const Vector3* v)
+{
+    if (!IsFiniteVector(v))
+    {
+        return false;
+    }
+    const dReal x = v->x, y = v->y, z = v->z;
+    return std::sqrt(x * x + y * y + z * z) <= ODEPhysics::MaxSpeed;
 }
 
 // The orientation in ODE's order w, x, y, z at unit length, computed in ODE's precision. False,
@@ -92,7 +121,7 @@ ODEPhysics::Body* ODEPhysics::FindBody(const std::string& name, const char* oper
     Body* record = FindBody(name);
     // The running game asks for the missing ball twice a frame: the line is made only when the
     // log would write it.
-    if (record == nullptr && logStream != nullptr && Warning <= maxLogLevel)
+    if (record == nullptr && LogEnabled(Warning))
     {
         Log(std::string("ODEPhysics - ") + operation + " - Body doesn't exist", Warning);
     }
@@ -228,7 +257,7 @@ void ODEPhysics::CreateBody(const char* operation, const std::string& name, bool
     {
         return;
     }
-    if (!IsFiniteVector(position))
+    if (!IsInsideWorld(position))
     {
         Log(prefix + "Invalid body position", Warning);
         return;
@@ -241,7 +270,7 @@ void ODEPhysics::CreateBody(const char* operation, const std::string& name, bool
         return;
     }
     // A static body reads neither velocity.
-    if (dynamic && !IsFiniteVector(linearVelocity))
+    if (dynamic && !IsAllowedVelocity(linearVelocity))
     {
         Log(prefix + "Invalid body linear velocity", Warning);
         return;
@@ -320,10 +349,16 @@ void ODEPhysics::Step(float stepSize)
         Log("ODEPhysics - Step - World doesn't exist", Warning);
         return;
     }
-    // ODE ends the process for a step that is not positive, and an infinite one ruins every
-    // body; a paused frame clock gives 0 every frame, so this is silent.
-    if (!IsPositiveFinite(stepSize))
+    // ODE ends the process for a step that is not positive; a paused frame clock gives 0 every
+    // frame, so this is silent. NaN fails the comparison.
+    if (!(stepSize > 0.0f))
     {
+        return;
+    }
+    // Longer steps throw bodies far out and ruin the solver; infinity is one of them.
+    if (stepSize > MaxStepSize)
+    {
+        Log("ODEPhysics - Step - Invalid step size", Warning);
         return;
     }
     // A handler stepping again from its query would collide a locked space.
@@ -331,12 +366,78 @@ void ODEPhysics::Step(float stepSize)
     {
         return;
     }
+    KeepStepStartPoses();
     StepContext context = {this, descriptor};
     stepping = true;
     dSpaceCollide(descriptor->space, &context, &ODEPhysics::NearCallback);
     dWorldQuickStep(descriptor->world, stepSize);
     dJointGroupEmpty(descriptor->contactGroup);
     stepping = false;
+    StopBodiesThatLeft();
+}
+
+void ODEPhysics::KeepStepStartPoses()
+{
+    for (auto& entry : bodies)
+    {
+        Body* record = entry.second;
+        if (record->body != nullptr && !record->outside)
+        {
+            dCopyVector3(record->stepStartPosition, dBodyGetPosition(record->body));
+            dCopyVector4(record->stepStartRotation, dBodyGetQuaternion(record->body));
+        }
+    }
+}
+
+namespace
+{
+bool IsWithinFloatRange(const dReal* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!(std::fabs(values[i]) <= std::numeric_limits<float>::max()))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a body's state must be for the next collision pass and solver step, and for the getters'
+// floats: inside the world, at a unit orientation (ODE keeps it so), velocities within float
+// range. A solver blow-up fails it as surely as a long fall.
+bool CanGoOn(dBodyID body)
+{
+    const dReal* p = dBodyGetPosition(body);
+    const dReal* q = dBodyGetQuaternion(body);
+    const dReal lengthSquared = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+    return IsInsideWorld(p[0], p[1], p[2]) && std::fabs(lengthSquared - 1.0) < 0.5 &&
+           IsWithinFloatRange(dBodyGetLinearVel(body), 3) &&
+           IsWithinFloatRange(dBodyGetAngularVel(body), 3);
+}
+} // namespace
+
+// Runs before the next collision pass, which would end the process on a geom far outside.
+void ODEPhysics::StopBodiesThatLeft()
+{
+    for (auto& entry : bodies)
+    {
+        Body* record = entry.second;
+        if (record->body == nullptr || record->outside || CanGoOn(record->body))
+        {
+            continue;
+        }
+        const dReal* p = record->stepStartPosition;
+        dBodySetPosition(record->body, p[0], p[1], p[2]);
+        dBodySetQuaternion(record->body, record->stepStartRotation);
+        dBodySetLinearVel(record->body, 0.0, 0.0, 0.0);
+        dBodySetAngularVel(record->body, 0.0, 0.0, 0.0);
+        // Neither the space's pass nor the solver looks at disabled objects.
+        dBodyDisable(record->body);
+        dGeomDisable(record->geom);
+        record->outside = true;
+        Log("ODEPhysics - Step - Body left the world: " + record->name, Warning);
+    }
 }
 
 void ODEPhysics::NearCallback(void* data, dGeomID first, dGeomID second)
@@ -389,13 +490,19 @@ void ODEPhysics::SetBodyPosition(const std::string& name, const Vector3* positio
     {
         return;
     }
-    if (!IsFiniteVector(position))
+    if (!IsInsideWorld(position))
     {
         Log("ODEPhysics - SetBodyPosition - Invalid body position", Warning);
         return;
     }
     // Through the geom, which moves an attached ODE body with it.
     dGeomSetPosition(record->geom, position->x, position->y, position->z);
+    if (record->outside)
+    {
+        dGeomEnable(record->geom);
+        dBodyEnable(record->body);
+        record->outside = false;
+    }
 }
 
 void ODEPhysics::SetBodyOrientation(const std::string& name, const Quaternion* orientation)
@@ -421,7 +528,7 @@ void ODEPhysics::SetBodyLinearVelocity(const std::string& name, const Vector3* v
     {
         return;
     }
-    if (!IsFiniteVector(velocity))
+    if (!IsAllowedVelocity(velocity))
     {
         Log("ODEPhysics - SetBodyLinearVelocity - Invalid body linear velocity", Warning);
         return;

@@ -12,14 +12,28 @@
 namespace Veltrane
 {
 
-// One thread. Refused with a warning, changing nothing: a NaN or infinite position, velocity or
-// orientation, an orientation of length zero, a null address where a value is read or written,
-// and, from inside a collision query, every call that adds, removes or moves a geom (the create,
-// destroy and pose-setting operations, DestroyWorld and Step). The getters and the velocity
-// setters may be called from the query.
+// One thread. Refused with a warning, changing nothing: a position outside the world (farther
+// than WorldBound from the origin along an axis) or not a number, a linear speed above MaxSpeed,
+// a NaN or infinite velocity or orientation, an orientation of length zero, a null address where
+// a value is read or written, and, from inside a collision query, every call that adds, removes
+// or moves a geom (the create, destroy and pose-setting operations, DestroyWorld and Step). The
+// getters and the velocity setters may be called from the query.
 class ODEPhysics : public IPhysics
 {
 public:
+    // How far from the origin, along each axis, a body may be, in units. The hash space numbers a
+    // geom's cells by its bounds over its cell size, and ends the process when a number leaves
+    // the int range: its smallest cells (level -10, 1/1024 units) get there at 2^21 units, larger
+    // cells farther out. Half of that keeps a body of any size clear of it, and is still twenty
+    // thousand arena widths: the camera flies for days to reach it.
+    static constexpr double WorldBound = 1048576.0; // 2^20
+    // The longest step, in seconds, and the highest linear speed, in units per second, that a
+    // call may give: nothing given carries a body from the middle of the world past its bound in
+    // one step, (MaxSpeed + 9.81 MaxStepSize) MaxStepSize being about 6e5 units. Both are far
+    // beyond the game's (0.1 s, 20 units per second).
+    static constexpr float MaxStepSize = 100.0f;
+    static constexpr double MaxSpeed = 5000.0;
+
     // Initialises ODE for this thread, makes system (not owned) the event handler and creates
     // the world.
     explicit ODEPhysics(System* system);
@@ -40,10 +54,16 @@ public:
                           const Vector3* angularVelocity, float radius, float mass) override;
     void DestroyBody(const std::string& name) override;
     // One collision pass and one solver step of stepSize seconds. A size that is not a positive
-    // finite number (0 while the frame clock is paused) advances nothing and asks nothing. The
-    // queries go to this object's handler; with none set, every candidate pair collides.
+    // number (0 while the frame clock is paused) advances nothing and asks nothing; neither does
+    // one above MaxStepSize, which is warned of. The queries go to this object's handler; with
+    // none set, every candidate pair collides.
+    // A body that the step takes out of the world, or to values no step can follow, is warned of
+    // once by name and stopped: put back at its pose from before the step, at rest, and out of
+    // collision and motion. Its getters answer that pose; it comes back into the world at rest
+    // when SetBodyPosition moves it inside. Velocities set meanwhile wait for that.
     void Step(float stepSize) override;
 
+    // Also brings a body that left the world back into collision and motion.
     void SetBodyPosition(const std::string& name, const Vector3* position) override;
     void SetBodyOrientation(const std::string& name, const Quaternion* orientation) override;
     // A static body has no velocity: setting one does nothing, reading one gives (0, 0, 0).
@@ -85,13 +105,20 @@ private:
     struct Body
     {
         Body(const std::string& name, dBodyID body, dGeomID geom)
-            : name(name), body(body), geom(geom)
+            : name(name), body(body), geom(geom),
+              outside(false), stepStartPosition{}, stepStartRotation{}
         {
         }
 
         std::string name;
         dBodyID body; // null for a static body
         dGeomID geom;
+        // Set while a dynamic body that left the world is stopped: its geom and ODE body are
+        // disabled.
+        bool outside;
+        // A dynamic body's pose as the running step began.
+        dVector3 stepStartPosition;
+        dQuaternion stepStartRotation;
     };
 
     // What a collision pass hands its near callback; it lives on Step's stack.
@@ -104,6 +131,9 @@ private:
     // data is the StepContext of the step running.
     static void NearCallback(void* data, dGeomID first, dGeomID second);
     void CollideGeomPair(dGeomID first, dGeomID second, WorldDescriptor* descriptor);
+    // The two ends of a step's watch over the bodies that leave the world.
+    void KeepStepStartPoses();
+    void StopBodiesThatLeft();
 
     // Looks up "world", null when it is missing.
     WorldDescriptor* FindWorld();

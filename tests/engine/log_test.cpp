@@ -49,6 +49,9 @@ TEST(Log, LevelsAgainstMaximumLevels)
     {
         LogCapture capture;
         SetLogLevel(row.maxLevel);
+        // The query that callers use to skip building a line agrees with the writer.
+        EXPECT_EQ(LogEnabled(row.level), *row.expected != '\0')
+            << "max " << row.maxLevel << ", level " << row.level;
         Log("text", row.level);
         EXPECT_EQ(capture.Text(), row.expected)
             << "max " << row.maxLevel << ", level " << row.level;
@@ -89,10 +92,13 @@ TEST(Log, ClosedLogWritesNothing)
     std::remove(path.c_str());
     Log("before open", Error);
     EXPECT_EQ(logStream, nullptr);
+    EXPECT_FALSE(LogEnabled(Error));
     OpenLog(path);
+    EXPECT_TRUE(LogEnabled(Error));
     Log("while open", Error);
     CloseLog();
     EXPECT_EQ(logStream, nullptr);
+    EXPECT_FALSE(LogEnabled(Error));
     Log("after close", Error);
     CloseLog(); // a second close does nothing
 

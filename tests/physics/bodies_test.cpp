@@ -582,6 +582,10 @@ TEST(ODEPhysicsRefusals, ValuesOdeCannotTakeAreRefusedAndChangeNothing)
 {
     const Vector3 nanV = {0, NaN, 0}, infV = {Inf, 0, 0}, minusInfV = {0, 0, -Inf};
     const Vector3 place = {3, 4, 5}, size = {1, 1, 1}, badSize = {1, 0, 1};
+    // Just outside the world, and just too fast.
+    const float bound = static_cast<float>(ODEPhysics::WorldBound);
+    const Vector3 farV = {0, 0, std::nextafter(bound, Inf)}, belowV = {0, -3e38f, 0};
+    const Vector3 fastV = {0, std::nextafter(static_cast<float>(ODEPhysics::MaxSpeed), Inf), 0};
     const Quaternion zeroQ = {0, 0, 0, 0}, nanQ = {NaN, 0, 0, 1}, infQ = {0, Inf, 0, 1};
     Vector3* const noV = nullptr;
     Quaternion* const noQ = nullptr;
@@ -607,7 +611,13 @@ TEST(ODEPhysicsRefusals, ValuesOdeCannotTakeAreRefusedAndChangeNothing)
         {"sphere, inf velocity",      [&](ODEPhysics& p) { sphere(p, true, &place, &Identity, &infV, &Zero); },         "ODEPhysics - CreateSphereBody - Invalid body linear velocity"},
         {"box, -inf spin",            [&](ODEPhysics& p) { box(p, "New", true, &place, &Identity, &Zero, &minusInfV); },"ODEPhysics - CreateBoxBody - Invalid body angular velocity"},
         {"sphere, no spin",           [&](ODEPhysics& p) { sphere(p, true, &place, &Identity, &Zero, noV); },           "ODEPhysics - CreateSphereBody - Invalid body angular velocity"},
+        {"box beyond the bound",      [&](ODEPhysics& p) { box(p, "New", true, &farV, &Identity, &Zero, &Zero); },      "ODEPhysics - CreateBoxBody - Invalid body position"},
+        {"static sphere far below",   [&](ODEPhysics& p) { sphere(p, false, &belowV, &Identity, noV, noV); },           "ODEPhysics - CreateSphereBody - Invalid body position"},
+        {"box thrown too fast",       [&](ODEPhysics& p) { box(p, "New", true, &place, &Identity, &fastV, &Zero); },    "ODEPhysics - CreateBoxBody - Invalid body linear velocity"},
         {"move box to NaN",           [&](ODEPhysics& p) { p.SetBodyPosition("Object", &nanV); },          "ODEPhysics - SetBodyPosition - Invalid body position"},
+        {"move box past the bound",   [&](ODEPhysics& p) { p.SetBodyPosition("Object", &farV); },          "ODEPhysics - SetBodyPosition - Invalid body position"},
+        {"move static far below",     [&](ODEPhysics& p) { p.SetBodyPosition("Rock", &belowV); },          "ODEPhysics - SetBodyPosition - Invalid body position"},
+        {"push box too fast",         [&](ODEPhysics& p) { p.SetBodyLinearVelocity("Object", &fastV); },   "ODEPhysics - SetBodyLinearVelocity - Invalid body linear velocity"},
         {"move static to infinity",   [&](ODEPhysics& p) { p.SetBodyPosition("Rock", &infV); },            "ODEPhysics - SetBodyPosition - Invalid body position"},
         {"move box to nowhere",       [&](ODEPhysics& p) { p.SetBodyPosition("Object", noV); },            "ODEPhysics - SetBodyPosition - Invalid body position"},
         {"turn box by zero",          [&](ODEPhysics& p) { p.SetBodyOrientation("Object", &zeroQ); },      "ODEPhysics - SetBodyOrientation - Invalid body orientation"},

@@ -343,23 +343,37 @@ TEST_F(StepTest, APairWhoseBoundsMeetButShapesDoNotIsOfferedAndGetsNoContact)
     EXPECT_EQ(odeSpy.Count("contact"), 0);
 }
 
-TEST_F(StepTest, AStepThatIsNotAPositiveNumberAdvancesNothingAndAsksNothing)
+// A step size that must not reach ODE, and what it says: the paused frame clock's 0 comes every
+// frame and is silent, as are the other sizes that are not positive.
+struct RefusedStepCase
 {
-    const float cases[] = {
-        0.0f,
-        -0.0f,
-        -1.0f,
-        -Frame,
-        std::numeric_limits<float>::quiet_NaN(),
-        std::numeric_limits<float>::infinity(),
-        -std::numeric_limits<float>::infinity(),
+    float size;
+    bool warned; // "ODEPhysics - Step - Invalid step size"
+};
+
+TEST_F(StepTest, AStepNotPositiveOrTooLongAdvancesNothingAndAsksNothing)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const RefusedStepCase cases[] = {
+        // clang-format off
+        // size                                     warned
+        {0.0f,                                      false},
+        {-0.0f,                                     false},
+        {-1.0f,                                     false},
+        {-Frame,                                    false},
+        {std::numeric_limits<float>::quiet_NaN(),   false},
+        {-inf,                                      false},
+        {std::nextafter(ODEPhysics::MaxStepSize, inf), true},
+        {1e9f,                                      true},
+        {inf,                                       true},
+        // clang-format on
     };
     AddGround();
     AddBox("Object", true, {-10, 2, 0}, {2, 1, 1}, {5, 20, 0});
     AddBox("Resting", true, {0, 0.5f, 0}, {2, 1, 1});
     AddSphere("Sphere", true, {0, 1, -20}, 0.5f, {0, 0, 20});
     const char* const names[] = {"Ground", "Object", "Resting", "Sphere"};
-    for (float size : cases)
+    for (const RefusedStepCase& c : cases)
     {
         std::vector<Vector3> before;
         for (const char* name : names)
@@ -368,17 +382,20 @@ TEST_F(StepTest, AStepThatIsNotAPositiveNumberAdvancesNothingAndAsksNothing)
         }
         odeSpy.Clear();
         handler.queries.clear();
-        physics->Step(size);
-        EXPECT_TRUE(odeSpy.calls.empty()) << "step " << size;
-        EXPECT_TRUE(handler.queries.empty()) << "step " << size;
+        physics->Step(c.size);
+        EXPECT_TRUE(odeSpy.calls.empty()) << "step " << c.size;
+        EXPECT_TRUE(handler.queries.empty()) << "step " << c.size;
         std::vector<Vector3> after;
         for (const char* name : names)
         {
             after.insert(after.end(), {Position(name), Linear(name), Angular(name)});
         }
-        EXPECT_EQ(after, before) << "step " << size;
+        EXPECT_EQ(after, before) << "step " << c.size;
+        const std::vector<std::string> expected =
+            c.warned ? std::vector<std::string>{"Warning: ODEPhysics - Step - Invalid step size"}
+                     : std::vector<std::string>{};
+        EXPECT_EQ(log.Take(), expected) << "step " << c.size;
     }
-    EXPECT_TRUE(log.Lines().empty());
     // A proper step still runs afterwards.
     physics->Step(Frame);
     EXPECT_EQ(odeSpy.Count("quickstep"), 1);
