@@ -52,6 +52,18 @@ public:
         return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(SDL_GetWindowID(window)));
     }
     bool HasFocus() const { return SDL_GetKeyboardFocus() == window; }
+    // The serial of the next request on SDL's own X connection: the difference over a span is
+    // the number of requests made in it, round trips included.
+    unsigned long NextXRequest() const
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        {
+            return 0;
+        }
+        return NextRequest(info.info.x11.display);
+    }
 
     // Gives the window the keyboard focus and waits until SDL has seen it.
     bool Focus()
