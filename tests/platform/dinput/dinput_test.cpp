@@ -91,7 +91,7 @@ protected:
         EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
         return state;
     }
-    // Reads the mouse until the counts add up to the expected ones (or two seconds pass), then
+    // Reads the mouse until the counts add up to the expected ones (or ten seconds pass), then
     // once more after a pause so that any surplus shows.
     void ExpectMotion(LONG x, LONG y, LONG z)
     {
@@ -379,7 +379,7 @@ TEST_P(InputLayerMotion, RelativeMotionAndWheelAddUpToWhatWasSent)
     // Motion before the device is taken again does not count.
     ASSERT_EQ(mouse->Unacquire(), DI_OK);
     ASSERT_TRUE(XWindow::Xdo("mousemove_relative 15 15"));
-    XWindow::Pump(100);
+    ASSERT_TRUE(XWindow::PumpUntilSeen(SDL_MOUSEMOTION));
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     ExpectMotion(0, 0, 0);
 }
@@ -435,7 +435,7 @@ TEST_F(InputLayer, RealButtonsSetTheirBytes)
 
     // A click that ends before the next read leaves nothing behind: the state is immediate.
     ASSERT_TRUE(XWindow::Xdo("click 1"));
-    XWindow::Pump(100);
+    ASSERT_TRUE(XWindow::PumpUntilSeen(SDL_MOUSEBUTTONUP));
     EXPECT_EQ(held(), std::vector<int>());
 }
 
