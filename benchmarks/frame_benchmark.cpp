@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -195,6 +196,12 @@ int main(int argc, char** argv)
     system->Update(0.0f); // builds the arena
     system->Update(0.0f); // the running state sets the camera
 
+    // Presents unthrottled on both sides: at the device's interval of 1 both would wait for the
+    // display's refresh, and the ratio would read 1 whatever either costs.
+    const bool intervalSet = SDL_GL_SetSwapInterval(0) == 0;
+    const std::string refusal = intervalSet ? "" : std::string(", not settable: ") + SDL_GetError();
+    std::printf("swap interval: %d (0 asked%s)\n", SDL_GL_GetSwapInterval(), refusal.c_str());
+
     GLint depthBits = 0;
     GLint stencilBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
@@ -219,6 +226,7 @@ int main(int argc, char** argv)
                                          Veltrane::OnFrameRender(device, 0.0, 0.0f, nullptr);
                                          SDL_GL_SwapWindow(window);
                                      }
+                                     state.counters["swap_interval"] = SDL_GL_GetSwapInterval();
                                  })
         ->UseRealTime()
         ->MeasureProcessCPUTime();
@@ -232,6 +240,7 @@ int main(int argc, char** argv)
                                          SDL_GL_SwapWindow(window);
                                      }
                                      bare->TearDown();
+                                     state.counters["swap_interval"] = SDL_GL_GetSwapInterval();
                                  })
         ->UseRealTime()
         ->MeasureProcessCPUTime();

@@ -4,14 +4,52 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+// Whether the report is coloured, as --benchmark_color (or BENCHMARK_COLOR) asks: "auto", the
+// default, colours only a terminal; any other value is read as the library reads it. Call before
+// benchmark::Initialize, which takes the flag out of argv.
+inline bool ReportInColour(int argc, char** argv)
+{
+    const char* const fromEnvironment = std::getenv("BENCHMARK_COLOR");
+    std::string value = fromEnvironment != nullptr ? fromEnvironment : "auto";
+    const char* const flag = "--benchmark_color=";
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+        {
+            value = argv[i] + std::strlen(flag);
+        }
+    }
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (value == "auto")
+    {
+        const char* const term = std::getenv("TERM");
+        return isatty(STDOUT_FILENO) != 0 && term != nullptr && *term != '\0' &&
+               std::strcmp(term, "dumb") != 0;
+    }
+    if (value.size() == 1)
+    {
+        return std::isalnum(static_cast<unsigned char>(value[0])) && value != "0" && value != "f" &&
+               value != "n";
+    }
+    return value != "false" && value != "no" && value != "off";
+}
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    explicit RatioReporter(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -69,12 +107,13 @@ private:
 // Runs the registered benchmarks with the ratio report; the answer for main.
 inline int RunBenchmarksWithRatios(int argc, char** argv)
 {
+    const bool colour = ReportInColour(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
     {
         return 1;
     }
-    RatioReporter reporter;
+    RatioReporter reporter(colour);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

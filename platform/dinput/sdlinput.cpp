@@ -217,10 +217,12 @@ private:
     // Drops the device after the focus went; reads report the loss until it is taken again.
     void Lose();
     void Drop();
-    // Note, after the focus came back, what X holds that SDL does not, or for buttons also the
-    // other way round: SDL forgets held keys at a focus change and misses a button's release
-    // while the window is away.
+    // Note, after the focus came back, what X holds that SDL does not, and let go in SDL the
+    // buttons that X has up: SDL forgets held keys at a focus change and misses a button's
+    // release while the window is away.
     void NoteHeldAcrossFocus();
+    // Takes X's word for the buttons among those given where it and SDL disagree.
+    void SettleButtons(SDL_Window* window, Uint32 xButtons, Uint32 sdlButtons, Uint32 among);
     // Drops the noted keys that SDL has down again or X no longer holds.
     void ForgetKeysLetGo(const Uint8* sdlKeys);
     void ReadKeyboard(BYTE* state);
@@ -246,9 +248,13 @@ private:
         SDL_Scancode scancode;
     };
     std::vector<HeldKey> keysHeldByX;
-    // Buttons on which X and SDL disagreed after the focus came back: X's word holds for them
-    // until the two agree.
+    // Buttons X held after the focus came back while SDL had them up: X's word holds for them,
+    // asked on each read, until the two agree.
     Uint32 buttonsFromX = 0;
+    // Buttons SDL holds that X had let go: a release for each waits in SDL's queue, and they
+    // read up until SDL lets them go, without asking X again. SDL would otherwise hold them
+    // until their next click, and swallow its press.
+    Uint32 releasesForSdl = 0;
 };
 
 DWORD SdlInput::Release()
@@ -464,6 +470,13 @@ void SdlDevice::OnEvent(const SDL_Event& event)
             motionZ += notches * wheelCountsPerNotch;
         }
         break;
+    case SDL_MOUSEBUTTONUP:
+        // SDL's state is its own again from here, even if a press follows in the same pump.
+        if (event.button.button >= 1 && event.button.button <= 31)
+        {
+            releasesForSdl &= ~Uint32(SDL_BUTTON(event.button.button));
+        }
+        break;
     default:
         break;
     }
@@ -491,6 +504,7 @@ void SdlDevice::Drop()
     acquired = false;
     keysHeldByX.clear();
     buttonsFromX = 0;
+    releasesForSdl = 0;
 }
 
 void SdlDevice::NoteHeldAcrossFocus()
@@ -520,9 +534,22 @@ void SdlDevice::NoteHeldAcrossFocus()
         return;
     }
     Uint32 xButtons = 0;
-    buttonsFromX = XReadButtons(window, &xButtons)
-                       ? (xButtons ^ SDL_GetMouseState(nullptr, nullptr)) & xReportedButtons
-                       : 0;
+    if (!XReadButtons(window, &xButtons))
+    {
+        buttonsFromX = 0;
+        return;
+    }
+    SettleButtons(window, xButtons, SDL_GetMouseState(nullptr, nullptr), xReportedButtons);
+}
+
+void SdlDevice::SettleButtons(SDL_Window* window, Uint32 xButtons, Uint32 sdlButtons, Uint32 among)
+{
+    const Uint32 missedReleases = sdlButtons & ~xButtons & among & ~releasesForSdl;
+    if (missedReleases != 0 && XPutBackReleases(window, missedReleases))
+    {
+        releasesForSdl |= missedReleases;
+    }
+    buttonsFromX = (xButtons ^ sdlButtons) & among & ~releasesForSdl;
 }
 
 void SdlDevice::ForgetKeysLetGo(const Uint8* sdlKeys)
@@ -577,13 +604,21 @@ void SdlDevice::ReadMouse(DIMOUSESTATE2* state)
     state->lZ = ClampToLong(motionZ);
     motionX = motionY = motionZ = 0;
     Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    releasesForSdl &= buttons;
     Uint32 xButtons = 0;
-    if (buttonsFromX != 0 && !XReadButtons(SDL_GetWindowFromID(windowId), &xButtons))
+    if (buttonsFromX != 0)
     {
-        buttonsFromX = 0;
+        SDL_Window* window = SDL_GetWindowFromID(windowId);
+        if (XReadButtons(window, &xButtons))
+        {
+            SettleButtons(window, xButtons, buttons, buttonsFromX);
+        }
+        else
+        {
+            buttonsFromX = 0;
+        }
     }
-    buttonsFromX &= xButtons ^ buttons;
-    buttons = (buttons & ~buttonsFromX) | (xButtons & buttonsFromX);
+    buttons = (buttons & ~releasesForSdl & ~buttonsFromX) | (xButtons & buttonsFromX);
     for (int i = 0; i < 8; ++i)
     {
         state->rgbButtons[i] = (buttons & SDL_BUTTON(sdlButtonOfDeviceButton[i])) ? 0x80 : 0;

@@ -86,16 +86,32 @@ const KeysymMapping functionKeys[] = {
     {XK_F15, SDL_SCANCODE_F15},
 };
 
+bool InfoOf(SDL_Window* window, SDL_SysWMinfo* info)
+{
+    SDL_VERSION(&info->version);
+    return window != nullptr && SDL_GetWindowWMInfo(window, info) &&
+           info->subsystem == SDL_SYSWM_X11;
+}
+
 Display* DisplayOf(SDL_Window* window)
 {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    {
-        return nullptr;
-    }
-    return info.info.x11.display;
+    return InfoOf(window, &info) ? info.info.x11.display : nullptr;
 }
+
+// X's button number and state mask of each SDL button that X reports.
+struct ButtonMapping
+{
+    Uint32 sdlMask;
+    unsigned int button;
+    unsigned int mask;
+};
+
+const ButtonMapping buttonMappings[] = {
+    {SDL_BUTTON_LMASK, Button1, Button1Mask},
+    {SDL_BUTTON_MMASK, Button2, Button2Mask},
+    {SDL_BUTTON_RMASK, Button3, Button3Mask},
+};
 
 bool IsUnicodeKeysym(KeySym keysym)
 {
@@ -171,8 +187,40 @@ bool XReadButtons(SDL_Window* window, Uint32* buttons)
     unsigned int mask = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y,
                   &mask);
-    *buttons = ((mask & Button1Mask) ? SDL_BUTTON_LMASK : 0) |
-               ((mask & Button2Mask) ? SDL_BUTTON_MMASK : 0) |
-               ((mask & Button3Mask) ? SDL_BUTTON_RMASK : 0);
+    *buttons = 0;
+    for (const ButtonMapping& mapping : buttonMappings)
+    {
+        *buttons |= (mask & mapping.mask) ? mapping.sdlMask : 0;
+    }
+    return true;
+}
+
+bool XPutBackReleases(SDL_Window* window, Uint32 buttons)
+{
+    SDL_SysWMinfo info;
+    if (!InfoOf(window, &info))
+    {
+        return false;
+    }
+    Display* display = info.info.x11.display;
+    for (const ButtonMapping& mapping : buttonMappings)
+    {
+        if ((buttons & mapping.sdlMask) == 0)
+        {
+            continue;
+        }
+        XEvent event = {};
+        event.xbutton.type = ButtonRelease;
+        event.xbutton.serial = LastKnownRequestProcessed(display);
+        event.xbutton.send_event = True;
+        event.xbutton.display = display;
+        event.xbutton.window = info.info.x11.window;
+        event.xbutton.root = DefaultRootWindow(display);
+        event.xbutton.time = CurrentTime;
+        event.xbutton.state = mapping.mask;
+        event.xbutton.button = mapping.button;
+        event.xbutton.same_screen = True;
+        XPutBackEvent(display, &event);
+    }
     return true;
 }

@@ -1,5 +1,6 @@
 // The X server's own record of held keys and pointer buttons, for SDL windows on X: what the
-// input layer trusts where SDL forgot what was held across a focus change.
+// input layer trusts where SDL forgot what was held across a focus change, and the releases SDL
+// missed, handed back to it.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +22,11 @@ SDL_Scancode XScancodeOf(SDL_Window* window, int keycode);
 // X's held pointer buttons as an SDL button mask; X reports only left, middle and right. False
 // when the window is not on X.
 bool XReadButtons(SDL_Window* window, Uint32* buttons);
+
+// Puts a release of each of the SDL buttons given (among those XReadButtons reports) at the head
+// of the window's X event queue, so that SDL's next pump lets them go as if X had sent it. Nothing
+// goes to the server. False when the window is not on X.
+bool XPutBackReleases(SDL_Window* window, Uint32 buttons);
 
 // The SDL buttons that XReadButtons can report.
 const Uint32 xReportedButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;

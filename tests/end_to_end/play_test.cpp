@@ -9,6 +9,7 @@
 #include "tests/end_to_end/x11window.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +104,60 @@ int HorizonRow(const Image& image, int x)
         }
     }
     return -1;
+}
+
+// The rows where the floor starts under the far wall in the four columns watched.
+std::vector<int> Horizon(const Image& image)
+{
+    std::vector<int> rows;
+    for (int x : {250, 400, 550, 650})
+    {
+        rows.push_back(HorizonRow(image, x));
+    }
+    return rows;
+}
+
+std::string Text(const std::vector<int>& rows)
+{
+    std::ostringstream out;
+    for (int row : rows)
+    {
+        out << row << " ";
+    }
+    return out.str();
+}
+
+// Captures the window every apart until two captures in a row read alike, and gives the second
+// of them; the last capture, with settled false, when the time is up first. Apart is well above
+// a frame, so that a picture still changing shows it.
+template <typename Read>
+Image Settled(x11window::Display& display, Window window, Read read, milliseconds apart,
+              milliseconds timeout, bool* settled)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    Image image = display.Capture(window);
+    auto last = read(image);
+    *settled = false;
+    while (!*settled && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(apart);
+        image = display.Capture(window);
+        const auto now = read(image);
+        *settled = now == last;
+        last = now;
+    }
+    return image;
+}
+
+std::string HorizonText(const Image& image)
+{
+    return Text(Horizon(image));
+}
+
+// Where the view stands: the horizon and the box's mean column.
+std::string ViewText(const Image& image)
+{
+    return HorizonText(image) + std::to_string(std::lround(MeanColumn(image, IsRed)));
 }
 
 // The first picture that shows the arena from the running state's starting eye, or the last
@@ -203,13 +258,22 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     }
     EXPECT_EQ(CountPixels(arena, IsPurple), 0);
 
-    // Holding "W" flies towards the far wall, so its foot sinks on the screen.
+    // Holding "W" flies towards the far wall, so its foot sinks on the screen. It is held until
+    // the foot has sunk as far as about 4 s of flight take it (12 units), however fast the
+    // frames come, and the picture then stands still.
     EXPECT_EQ(Xdo("keydown w"), 0);
-    Pause(4000);
+    const auto flightEnd = std::chrono::steady_clock::now() + milliseconds(30000);
+    while (HorizonRow(display.Capture(window), 400) < startHorizon[1] + 6 &&
+           std::chrono::steady_clock::now() < flightEnd)
+    {
+        Pause(20);
+    }
     EXPECT_EQ(Xdo("keyup w"), 0);
-    Pause(300);
-    const Image flown = display.Capture(window);
+    bool stood = false;
+    const Image flown =
+        Settled(display, window, HorizonText, milliseconds(600), milliseconds(10000), &stood);
     Save(flown, folder + "/flown.ppm");
+    EXPECT_TRUE(stood) << "the camera flew on after W was let go";
     for (int i = 0; i < 4; ++i)
     {
         const int row = HorizonRow(flown, columns[i]);
@@ -221,13 +285,15 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 
     // Moving the mouse right turns the view right: the box comes into view from the right and
     // then slides left across the picture. 50 counts turn by 0.1 rad, about 70 pixels here.
+    // Each step waits for the view to stand still, so that a slow frame cannot carry the turn
+    // past the box before the picture shows it.
     Image turned;
     int steps = 0;
+    bool still = false;
     for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-        Pause(80);
-        turned = display.Capture(window);
+        turned = Settled(display, window, ViewText, milliseconds(150), milliseconds(10000), &still);
         if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
         {
             break;
@@ -238,10 +304,9 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
     const double cameInAt = MeanColumn(turned, IsRed);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Pause(80);
+    Settled(display, window, ViewText, milliseconds(150), milliseconds(10000), &still);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Pause(300);
-    turned = display.Capture(window);
+    turned = Settled(display, window, ViewText, milliseconds(300), milliseconds(10000), &still);
     const double movedTo = MeanColumn(turned, IsRed);
     EXPECT_LT(movedTo, cameInAt - 60.0)
         << "turning further right moved the box from column " << cameInAt << " to " << movedTo;
@@ -249,13 +314,11 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_EQ(CountPixels(turned, IsPurple), 0);
 
     // A click fires the purple ball from the eye; it shows while it flies off. The button is
-    // held as a hand holds it, long enough for a frame's poll to see it down.
+    // held until the ball shows, so that a frame's poll sees it down however slow the frames.
     EXPECT_EQ(Xdo("mousedown 1"), 0);
-    Pause(100);
-    EXPECT_EQ(Xdo("mouseup 1"), 0);
     int mostPurple = 0;
     Image ball;
-    for (int shot = 0; shot < 20; ++shot)
+    auto lookForTheBall = [&]
     {
         const Image image = display.Capture(window);
         const int purple = CountPixels(image, IsPurple);
@@ -264,6 +327,17 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
             mostPurple = purple;
             ball = image;
         }
+    };
+    const auto clickEnd = std::chrono::steady_clock::now() + milliseconds(10000);
+    while (mostPurple == 0 && std::chrono::steady_clock::now() < clickEnd)
+    {
+        lookForTheBall();
+        Pause(10);
+    }
+    EXPECT_EQ(Xdo("mouseup 1"), 0);
+    for (int shot = 0; shot < 20; ++shot)
+    {
+        lookForTheBall();
         Pause(30);
     }
     if (mostPurple > 0)
@@ -340,27 +414,6 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_NEAR(dings[0], 4.2, 0.5) << "the ding sounded at " << dings[0] << " s";
 }
 
-// The rows where the floor starts under the far wall in the four columns watched.
-std::vector<int> Horizon(const Image& image)
-{
-    std::vector<int> rows;
-    for (int x : {250, 400, 550, 650})
-    {
-        rows.push_back(HorizonRow(image, x));
-    }
-    return rows;
-}
-
-std::string Text(const std::vector<int>& rows)
-{
-    std::ostringstream out;
-    for (int row : rows)
-    {
-        out << row << " ";
-    }
-    return out.str();
-}
-
 TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
 {
     x11window::Display display;
@@ -377,7 +430,8 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     // Flying towards the far wall: its foot sinks on the screen.
     EXPECT_EQ(Xdo("keydown w"), 0);
     std::vector<int> flying = start;
-    for (int shot = 0; shot < 100 && flying[1] < start[1] + 2; ++shot)
+    const auto flightEnd = std::chrono::steady_clock::now() + milliseconds(30000);
+    while (flying[1] < start[1] + 2 && std::chrono::steady_clock::now() < flightEnd)
     {
         Pause(50);
         flying = Horizon(display.Capture(window));
@@ -389,20 +443,21 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     const Window other = display.MapOtherWindow(1180, 924, 80, 80);
     EXPECT_EQ(Xdo("windowfocus --sync " + std::to_string(other)), 0);
     EXPECT_EQ(Xdo("keyup w"), 0);
-    Pause(300);
     const std::vector<int> away = Horizon(display.Capture(window));
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
-    Pause(150);
-    const Image back = display.Capture(window);
-    Pause(1500);
-    const Image later = display.Capture(window);
-    Save(later, folder + "/later.ppm");
+    // Flying, the foot sinks by more than a row in 1.5 s here: two captures that far apart
+    // alike show the camera standing.
+    bool stood = false;
+    const Image back =
+        Settled(display, window, HorizonText, milliseconds(1500), milliseconds(20000), &stood);
+    Save(back, folder + "/back.ppm");
     display.DestroyWindow(other);
 
     // Back in focus, the camera stops within the first frames: it moves no further than a row.
     const std::vector<int> stopped = Horizon(back);
-    EXPECT_EQ(Text(Horizon(later)), Text(stopped))
-        << "the camera flew on after the focus came back";
+    // A camera that flew on ends past the wall, where no horizon shows and the pictures agree.
+    EXPECT_TRUE(stood && stopped[1] > 0)
+        << "the camera flew on after the focus came back, to " << Text(stopped);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_LE(stopped[i] - away[i], 1)

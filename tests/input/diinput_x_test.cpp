@@ -43,7 +43,7 @@ protected:
         ASSERT_EQ(log.Take(), Lines());
     }
 
-    // Runs frames as the game's loop does (pump, then poll) until count events came, or two
+    // Runs frames as the game's loop does (pump, then poll) until count events came, or ten
     // seconds passed, then a few more frames so that surplus events show.
     Lines PollFor(std::size_t count)
     {

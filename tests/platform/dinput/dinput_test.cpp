@@ -91,7 +91,7 @@ protected:
         EXPECT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
         return state;
     }
-    // Reads the mouse until the counts add up to the expected ones (or two seconds pass), then
+    // Reads the mouse until the counts add up to the expected ones (or ten seconds pass), then
     // once more after a pause so that any surplus shows.
     void ExpectMotion(LONG x, LONG y, LONG z)
     {
@@ -114,6 +114,21 @@ protected:
         EXPECT_EQ(sumX, x);
         EXPECT_EQ(sumY, y);
         EXPECT_EQ(sumZ, z);
+    }
+    // Runs frames (a pump, then a read) in which the button's byte must read expected, and in
+    // which no read may make an X request, round trip or other: steady play asks X nothing.
+    void ExpectSteadyReads(int index, BYTE expected)
+    {
+        unsigned long requests = 0;
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            XWindow::PumpOnce();
+            const unsigned long before = window.NextXRequest();
+            const BYTE read = Mouse().rgbButtons[index];
+            requests += window.NextXRequest() - before;
+            EXPECT_EQ(read, expected) << "button " << index << ", frame " << frame;
+        }
+        EXPECT_EQ(requests, 0u) << "X requests made by 20 reads of button " << index;
     }
     // The held keys' codes as the keyboard reports them.
     std::vector<int> HeldKeys()
@@ -364,7 +379,7 @@ TEST_P(InputLayerMotion, RelativeMotionAndWheelAddUpToWhatWasSent)
     // Motion before the device is taken again does not count.
     ASSERT_EQ(mouse->Unacquire(), DI_OK);
     ASSERT_TRUE(XWindow::Xdo("mousemove_relative 15 15"));
-    XWindow::Pump(100);
+    ASSERT_TRUE(XWindow::PumpUntilSeen(SDL_MOUSEMOTION));
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     ExpectMotion(0, 0, 0);
 }
@@ -420,7 +435,7 @@ TEST_F(InputLayer, RealButtonsSetTheirBytes)
 
     // A click that ends before the next read leaves nothing behind: the state is immediate.
     ASSERT_TRUE(XWindow::Xdo("click 1"));
-    XWindow::Pump(100);
+    ASSERT_TRUE(XWindow::PumpUntilSeen(SDL_MOUSEBUTTONUP));
     EXPECT_EQ(held(), std::vector<int>());
 }
 
@@ -519,31 +534,75 @@ TEST_F(InputLayer, KeysHeldAcrossAFocusChangeStayHeldUntilLetGo)
     EXPECT_EQ(HeldKeys(), std::vector<int>());
 }
 
+// Each button X reports, by X's number and the device's index.
+struct ButtonCase
+{
+    int xButton;
+    int index;
+};
+
+// clang-format off
+const ButtonCase xReportedButtons[] = {
+    // X button  index
+    {1,          0},
+    {3,          1},
+    {2,          2},
+};
+// clang-format on
+
 // A button let go while the window is unmapped releases elsewhere: SDL keeps it held, and would
 // drop the next press as no change. The mouse reports it up, and the next press as a press.
 TEST_F(InputLayer, AButtonLetGoWhileTheWindowWasAwayReadsUp)
 {
-    ASSERT_EQ(mouse->Acquire(), DI_OK);
-    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
-    XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] != 0; });
-    ASSERT_EQ(Mouse().rgbButtons[0], 0x80);
-
     const std::string xid = std::to_string(window.xid);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    for (const ButtonCase& row : xReportedButtons)
+    {
+        const std::string button = std::to_string(row.xButton);
+        ASSERT_TRUE(XWindow::Xdo("mousedown " + button));
+        XWindow::PumpUntil([&] { return Mouse().rgbButtons[row.index] != 0; });
+        ASSERT_EQ(Mouse().rgbButtons[row.index], 0x80) << "X button " << button;
+
+        ASSERT_TRUE(XWindow::Xdo("windowunmap --sync " + xid));
+        XWindow::Pump(50);
+        ASSERT_TRUE(XWindow::Xdo("mouseup " + button));
+        ASSERT_TRUE(XWindow::Xdo("windowmap --sync " + xid));
+        XWindow::Pump(50);
+        ASSERT_TRUE(window.Focus());
+        ASSERT_EQ(mouse->Acquire(), DI_OK);
+        EXPECT_EQ(Mouse().rgbButtons[row.index], 0)
+            << "X button " << button << " right after the focus came back";
+        ExpectSteadyReads(row.index, 0);
+
+        ASSERT_TRUE(XWindow::Xdo("mousedown " + button));
+        XWindow::PumpUntil([&] { return Mouse().rgbButtons[row.index] != 0; });
+        EXPECT_EQ(Mouse().rgbButtons[row.index], 0x80) << "X button " << button << " pressed again";
+        ASSERT_TRUE(XWindow::Xdo("mouseup " + button));
+        XWindow::PumpUntil([&] { return Mouse().rgbButtons[row.index] == 0; });
+        EXPECT_EQ(Mouse().rgbButtons[row.index], 0) << "X button " << button;
+    }
+}
+
+// A button pressed while the window is unmapped is pressed elsewhere, and SDL never sees it: the
+// mouse reports it held until it is let go.
+TEST_F(InputLayer, AButtonPressedWhileTheWindowWasAwayReadsHeldUntilLetGo)
+{
+    const std::string xid = std::to_string(window.xid);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
     ASSERT_TRUE(XWindow::Xdo("windowunmap --sync " + xid));
     XWindow::Pump(50);
-    ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
+    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
     ASSERT_TRUE(XWindow::Xdo("windowmap --sync " + xid));
-    XWindow::Pump(50);
     ASSERT_TRUE(window.Focus());
     ASSERT_EQ(mouse->Acquire(), DI_OK);
-    EXPECT_EQ(Mouse().rgbButtons[0], 0) << "right after the focus came back";
-
-    ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
-    XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] != 0; });
+    EXPECT_EQ(Mouse().rgbButtons[0], 0x80) << "right after the focus came back";
+    XWindow::Pump(50);
     EXPECT_EQ(Mouse().rgbButtons[0], 0x80);
+
     ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
     XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] == 0; });
     EXPECT_EQ(Mouse().rgbButtons[0], 0);
+    ExpectSteadyReads(0, 0);
 }
 
 TEST_F(InputLayer, ReleasingAnAcquiredMouseFreesThePointer)

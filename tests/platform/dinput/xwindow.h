@@ -52,6 +52,18 @@ public:
         return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(SDL_GetWindowID(window)));
     }
     bool HasFocus() const { return SDL_GetKeyboardFocus() == window; }
+    // The serial of the next request on SDL's own X connection: the difference over a span is
+    // the number of requests made in it, round trips included.
+    unsigned long NextXRequest() const
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        {
+            return 0;
+        }
+        return NextRequest(info.info.x11.display);
+    }
 
     // Gives the window the keyboard focus and waits until SDL has seen it.
     bool Focus()
@@ -78,10 +90,10 @@ public:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    // Pumps until done() holds, for at most two seconds.
+    // Pumps until done() holds, for at most ten seconds: generous, as the machine may be busy.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        const Uint32 end = SDL_GetTicks() + 2000;
+        const Uint32 end = SDL_GetTicks() + 10000;
         while (!done())
         {
             if (SDL_TICKS_PASSED(SDL_GetTicks(), end))
@@ -92,6 +104,25 @@ public:
             SDL_Delay(5);
         }
         return true;
+    }
+    // Pumps until SDL has delivered an event of the type, as PumpUntil.
+    static bool PumpUntilSeen(Uint32 type)
+    {
+        struct Seen
+        {
+            Uint32 type;
+            bool seen;
+        } seen{type, false};
+        const SDL_EventFilter watch = [](void* data, SDL_Event* event)
+        {
+            Seen* wanted = static_cast<Seen*>(data);
+            wanted->seen = wanted->seen || event->type == wanted->type;
+            return 0;
+        };
+        SDL_AddEventWatch(watch, &seen);
+        const bool done = PumpUntil([&] { return seen.seen; });
+        SDL_DelEventWatch(watch, &seen);
+        return done;
     }
 
     // Runs xdotool with the arguments; true when it succeeded.
