@@ -194,6 +194,7 @@ HRESULT DXUTInit(bool, bool, bool, bool handleAltEnter)
 {
     g.handleAltEnter = handleAltEnter;
     g.exitCode = 0;
+    IgnoreBrokenPipes();
     SetExitHandler();
     return S_OK;
 }
@@ -209,7 +210,7 @@ HRESULT DXUTMainLoop(HACCEL)
     g.lastTick = Now();
     while (!g.quit)
     {
-        PostQuitOnHangUp();
+        QuitOnHangUp();
         SDL_Event event;
         while (!g.quit && SDL_PollEvent(&event))
         {

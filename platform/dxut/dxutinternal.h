@@ -116,11 +116,13 @@ void ResizeBackBuffer(int width, int height);
 void RenderFrameAlone();
 
 // Ends from outside (dxutend.cpp).
+// A write nobody reads fails instead of ending the process; called before anything is written.
+void IgnoreBrokenPipes();
 // Once the display is open: a lost display connection ends the process after the program's
 // display-lost callback; a hang-up asks the frame loop to quit, as SIGINT and SIGTERM do.
 void InstallEndHandlers();
-// Turns a hang-up that came since the last call into a quit event; called by the frame loop.
-void PostQuitOnHangUp();
+// Quits the frame loop when a hang-up came since the last call; called by the frame loop.
+void QuitOnHangUp();
 
 // The text helper's open fonts, closed at shutdown with the rest of the framework.
 void CloseFonts();

@@ -341,6 +341,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     {
         return S_OK;
     }
+    IgnoreBrokenPipes();
     SetExitHandler();
     g.instance = instance;
     // Closing the window is the program's end; SDL must not turn it into a quit of its own.

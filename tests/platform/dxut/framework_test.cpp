@@ -379,19 +379,40 @@ TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessa
 
 TEST_F(Framework, AHangUpEndsTheLoopAsAnInterruptOrATerminationDoes)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    struct Case
     {
+        int signal;
+        // The hang-up is the framework's own to keep: it must not depend on room in the queue.
+        bool fullQueue;
+    };
+    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+    for (const Case& c : cases)
+    {
+        const std::string name =
+            std::string(strsignal(c.signal)) + (c.fullQueue ? ", event queue full" : "");
         framescript::Reset();
         ASSERT_EQ(Start(), S_OK);
-        steps = {{[signal] { raise(signal); }, [] { return false; }}};
+        steps = {{[c]
+                  {
+                      if (c.fullQueue)
+                      {
+                          SDL_Event user = {};
+                          user.type = SDL_USEREVENT;
+                          while (SDL_PushEvent(&user) > 0)
+                          {
+                          }
+                      }
+                      raise(c.signal);
+                  },
+                  [] { return false; }}};
 
-        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << strsignal(signal);
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << name;
 
-        EXPECT_EQ(framescript::stepIndex, 0u) << strsignal(signal);
-        EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 0)
-            << strsignal(signal);
-        EXPECT_EQ(DXUTGetExitCode(), 0) << strsignal(signal);
+        EXPECT_EQ(framescript::stepIndex, 0u) << name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 0) << name;
+        EXPECT_EQ(DXUTGetExitCode(), 0) << name;
         DXUTShutdown();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 }
 
