@@ -98,9 +98,10 @@ void UpdatePause();
 // Window and messages (dxutwindow.cpp).
 HWND WindowHandle();
 // Puts the window into the mode and size the settings ask for, then sets the back-buffer size to
-// the window's client area as the X server has it; called before the device is made or reset
-// with them. False, with a trace, when full screen cannot be had: the window then stays as it
-// was and pp becomes windowed at its size.
+// the window's client area as the X server has it now; called before the device is made or reset
+// with them. A window manager may carry a change out later: the resize it sends resets the device
+// again. False, with a trace, when full screen cannot be had: the window then stays as it was and
+// pp becomes windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
 // One SDL event, turned into the window messages the program sees.
 void HandleEvent(const SDL_Event& event);

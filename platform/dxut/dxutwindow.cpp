@@ -25,8 +25,9 @@ HWND WindowHandle()
 namespace
 {
 
-// How long a window manager may take to carry out a change of the window's mode or size.
-const Uint32 geometryWaitMilliseconds = 2000;
+// How long full screen may take to cover the display once asked for, after SDL's own short wait
+// for a window manager's answer. Without a manager the X server carries the change out at once.
+const Uint32 fullScreenWaitMilliseconds = 100;
 
 // The client area as the X server has it; without an X window behind it, as SDL has it.
 void ReadClientArea(SDL_Rect* area)
@@ -38,24 +39,25 @@ void ReadClientArea(SDL_Rect* area)
     }
 }
 
-// Waits until the client area has the wanted size, and the wanted position too when that counts,
-// or until the time is up; real gets the area the window has.
-bool WaitForClientArea(const SDL_Rect& wanted, bool withPosition, SDL_Rect* real)
+// Waits until the window covers the display, or until the time is up; real gets the area the
+// window has. SDL reads the display meanwhile, so what comes in waits in its queue for the loop.
+bool WaitUntilCovering(const SDL_Rect& display, SDL_Rect* real)
 {
     const Uint32 start = SDL_GetTicks();
     for (;;)
     {
         ReadClientArea(real);
-        if (real->w == wanted.w && real->h == wanted.h &&
-            (!withPosition || (real->x == wanted.x && real->y == wanted.y)))
+        if (real->x == display.x && real->y == display.y && real->w == display.w &&
+            real->h == display.h)
         {
             return true;
         }
-        if (SDL_GetTicks() - start >= geometryWaitMilliseconds)
+        if (SDL_GetTicks() - start >= fullScreenWaitMilliseconds)
         {
             return false;
         }
-        SDL_Delay(10);
+        SDL_PumpEvents();
+        SDL_Delay(5);
     }
 }
 
@@ -107,7 +109,7 @@ bool EnterFullScreen(SDL_Rect* real)
         SDL_RaiseWindow(g.window);
     }
     g.fullScreen = true;
-    if (!WaitForClientArea(bounds, true, real))
+    if (!WaitUntilCovering(bounds, real))
     {
         LeaveFullScreen();
         Trace(__FILE__, __LINE__,
@@ -163,18 +165,19 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
         g.pausedInactive = false;
         UpdatePause();
     }
-    SDL_Rect wanted = {};
-    SDL_GetWindowSize(g.window, &wanted.w, &wanted.h);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(g.window, &width, &height);
     if (pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
-        (wanted.w != static_cast<int>(pp->BackBufferWidth) ||
-         wanted.h != static_cast<int>(pp->BackBufferHeight)))
+        (width != static_cast<int>(pp->BackBufferWidth) ||
+         height != static_cast<int>(pp->BackBufferHeight)))
     {
-        wanted.w = static_cast<int>(pp->BackBufferWidth);
-        wanted.h = static_cast<int>(pp->BackBufferHeight);
-        SDL_SetWindowSize(g.window, wanted.w, wanted.h);
+        SDL_SetWindowSize(g.window, static_cast<int>(pp->BackBufferWidth),
+                          static_cast<int>(pp->BackBufferHeight));
     }
-    // The back buffer is what the window really is, should a window manager have had its say.
-    WaitForClientArea(wanted, false, &real);
+    // The back buffer takes the size the window has now, should a window manager have had its
+    // say. One that carries the change out later sends a resize, and that resets the device.
+    ReadClientArea(&real);
     pp->BackBufferWidth = static_cast<UINT>(real.w);
     pp->BackBufferHeight = static_cast<UINT>(real.h);
     g.windowedWidth = real.w;
