@@ -109,8 +109,9 @@ void Present()
     SDL_GL_SwapWindow(g.window);
 }
 
-// One frame: move, then render unless rendering is paused, then present.
-void RunFrame()
+// One frame: move, then render unless rendering is paused, then present. False when nothing was
+// drawn.
+bool RunFrame()
 {
     double now = Now();
     float elapsed = 0.0f;
@@ -129,22 +130,23 @@ void RunFrame()
         g.frameMove(g.device, g.time, elapsed);
     }
     // The frame-move callback may have ended or replaced the device.
-    if (g.renderingPaused || g.device == nullptr || g.quit)
+    if (g.renderingPaused || g.device == nullptr || g.quit || !WindowFitsDevice())
     {
-        return;
+        return false;
     }
     if (g.frameRender)
     {
         g.frameRender(g.device, g.time, elapsed);
     }
     Present();
+    return true;
 }
 
 } // namespace
 
 void dxut::RenderFrameAlone()
 {
-    if (g.device == nullptr)
+    if (g.device == nullptr || !WindowFitsDevice())
     {
         return;
     }
@@ -231,10 +233,10 @@ HRESULT DXUTMainLoop(HACCEL)
             SDL_WaitEventTimeout(nullptr, 50);
             continue;
         }
-        RunFrame();
-        if (g.renderingPaused && !g.quit)
+        if (!RunFrame() && g.device != nullptr && !g.quit)
         {
-            // Minimised: frames go on with the clock stopped, but no faster than messages need.
+            // Minimised, or a window too large to draw into: frames go on, the clock stopped
+            // while minimised, but no faster than messages need.
             SDL_WaitEventTimeout(nullptr, 50);
         }
     }

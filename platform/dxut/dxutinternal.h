@@ -63,6 +63,11 @@ struct Framework
     // that offers it, by its own position and size.
     bool fullScreen;
     bool fullScreenByManager;
+    // The largest back buffer the device can draw, 0 while unknown. The GL driver cannot draw
+    // into a window larger than that at all; windowTooLarge holds while it is, as X last said.
+    int maxBackBufferWidth;
+    int maxBackBufferHeight;
+    bool windowTooLarge;
 
     int exitCode;
     bool quit;
@@ -97,12 +102,18 @@ void UpdatePause();
 
 // Window and messages (dxutwindow.cpp).
 HWND WindowHandle();
+// Reads the largest back buffer of the current GL context, and keeps the window within it; called
+// once the window's context is current.
+void ReadDeviceLimits();
 // Puts the window into the mode and size the settings ask for, then sets the back-buffer size to
-// the window's client area as the X server has it now; called before the device is made or reset
-// with them. A window manager may carry a change out later: the resize it sends resets the device
-// again. False, with a trace, when full screen cannot be had: the window then stays as it was and
-// pp becomes windowed at its size.
+// the window's client area as the X server has it now, never larger than the device can draw;
+// called before the device is made or reset with them. A window manager may carry a change out
+// later: the resize it sends resets the device again. False, with a trace, when full screen
+// cannot be had: the window then stays as it was and pp becomes windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
+// False while the window is larger than the device can draw: no frame may be drawn into it then.
+// Reads the display's news first; called before each frame is drawn.
+bool WindowFitsDevice();
 // One SDL event, turned into the window messages the program sees.
 void HandleEvent(const SDL_Event& event);
 

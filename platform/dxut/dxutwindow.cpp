@@ -6,6 +6,7 @@
 #include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,18 @@ void ReadClientArea(SDL_Rect* area)
         SDL_GetWindowPosition(g.window, &area->x, &area->y);
         SDL_GetWindowSize(g.window, &area->w, &area->h);
     }
+}
+
+// True when the device can draw a back buffer of this size; any size while its limits are unknown.
+bool DeviceCanDraw(int width, int height)
+{
+    return (g.maxBackBufferWidth <= 0 || width <= g.maxBackBufferWidth) &&
+           (g.maxBackBufferHeight <= 0 || height <= g.maxBackBufferHeight);
+}
+
+int Limit(int size, int limit)
+{
+    return limit > 0 && size > limit ? limit : size;
 }
 
 // Waits until the window covers the display, or until the time is up; real gets the area the
@@ -90,6 +103,14 @@ bool EnterFullScreen(SDL_Rect* real)
         TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused: the display's bounds are unknown");
         return false;
     }
+    if (!DeviceCanDraw(bounds.w, bounds.h))
+    {
+        Trace(__FILE__, __LINE__,
+              "DXUT: full screen refused: the display is larger than the device can draw; it "
+              "stays windowed",
+              E_FAIL);
+        return false;
+    }
     SDL_GetWindowPosition(g.window, &g.windowedX, &g.windowedY);
     g.fullScreenByManager = WindowManagerOffersFullScreen(g.window);
     if (g.fullScreenByManager)
@@ -123,6 +144,51 @@ bool EnterFullScreen(SDL_Rect* real)
 
 } // namespace
 
+void ReadDeviceLimits()
+{
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    // A limit the context does not know leaves an error behind, not a size.
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    g.maxBackBufferWidth = renderbuffer > 0 ? Limit(viewport[0], renderbuffer) : viewport[0];
+    g.maxBackBufferHeight = renderbuffer > 0 ? Limit(viewport[1], renderbuffer) : viewport[1];
+    if (g.maxBackBufferWidth <= 0)
+    {
+        g.maxBackBufferWidth = renderbuffer;
+    }
+    if (g.maxBackBufferHeight <= 0)
+    {
+        g.maxBackBufferHeight = renderbuffer;
+    }
+    // A window manager keeps the window within them; without one, ApplyWindowMode does.
+    if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
+    {
+        SDL_SetWindowMaximumSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
+    }
+}
+
+bool WindowFitsDevice()
+{
+    if (g.windowTooLarge)
+    {
+        return false;
+    }
+    if (g.window == nullptr || (g.maxBackBufferWidth <= 0 && g.maxBackBufferHeight <= 0))
+    {
+        return true;
+    }
+    // A resize that came since the frame began counts: the driver is about to read the size.
+    SDL_PumpEvents();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(g.window, &width, &height);
+    return DeviceCanDraw(width, height);
+}
+
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
 {
     SDL_Rect real = {};
@@ -140,8 +206,9 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
         }
         if (covered)
         {
-            pp->BackBufferWidth = static_cast<UINT>(real.w);
-            pp->BackBufferHeight = static_cast<UINT>(real.h);
+            pp->BackBufferWidth = static_cast<UINT>(Limit(real.w, g.maxBackBufferWidth));
+            pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
+            g.windowTooLarge = !DeviceCanDraw(real.w, real.h);
             if (!g.showCursorWhenFullScreen)
             {
                 SDL_ShowCursor(SDL_DISABLE);
@@ -178,10 +245,18 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
     // The back buffer takes the size the window has now, should a window manager have had its
     // say. One that carries the change out later sends a resize, and that resets the device.
     ReadClientArea(&real);
-    pp->BackBufferWidth = static_cast<UINT>(real.w);
-    pp->BackBufferHeight = static_cast<UINT>(real.h);
-    g.windowedWidth = real.w;
-    g.windowedHeight = real.h;
+    if (!DeviceCanDraw(real.w, real.h))
+    {
+        // The driver cannot draw into it at all: the window goes back to the largest size it can.
+        SDL_SetWindowSize(g.window, Limit(real.w, g.maxBackBufferWidth),
+                          Limit(real.h, g.maxBackBufferHeight));
+        ReadClientArea(&real);
+    }
+    g.windowTooLarge = !DeviceCanDraw(real.w, real.h);
+    pp->BackBufferWidth = static_cast<UINT>(Limit(real.w, g.maxBackBufferWidth));
+    pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
+    g.windowedWidth = static_cast<int>(pp->BackBufferWidth);
+    g.windowedHeight = static_cast<int>(pp->BackBufferHeight);
     return !refused;
 }
 
