@@ -231,14 +231,13 @@ TEST_F(Framework, CreatesTheWindowAndTheDeviceThroughTheCallbacks)
     EXPECT_EQ(settings.pp.BackBufferFormat, D3DFMT_A8R8G8B8);
     EXPECT_TRUE(settings.pp.Windowed);
     EXPECT_EQ(settings.pp.hDeviceWindow, DXUTGetHWND());
-    // Depth without stencil, and a GL context to match.
+    // Depth without stencil, as the framework asks and reports, and a context with that depth. A
+    // driver may add stencil bits nobody asked for: they are not counted on.
+    EXPECT_EQ(settings.pp.EnableAutoDepthStencil, TRUE);
     EXPECT_EQ(settings.pp.AutoDepthStencilFormat, D3DFMT_D24X8);
     GLint depthBits = 0;
-    GLint stencilBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     EXPECT_GE(depthBits, 24);
-    EXPECT_EQ(stencilBits, 0);
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
