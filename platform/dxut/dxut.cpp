@@ -222,6 +222,7 @@ HRESULT DXUTMainLoop(HACCEL)
         {
             break;
         }
+        FollowWindowSize();
         if (g.device == nullptr)
         {
             // A reset or re-creation failed: nothing can be drawn any more.

@@ -68,6 +68,8 @@ struct Framework
     int maxBackBufferWidth;
     int maxBackBufferHeight;
     bool windowTooLarge;
+    // Until then (SDL ticks; 0 for never) the frame loop follows the window's size as X has it.
+    Uint32 followSizeUntil;
 
     int exitCode;
     bool quit;
@@ -111,6 +113,9 @@ void ReadDeviceLimits();
 // later: the resize it sends resets the device again. False, with a trace, when full screen
 // cannot be had: the window then stays as it was and pp becomes windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
+// For a short while after SDL and the X server disagreed on the window's size, gives the back
+// buffer X's size; called by the frame loop before each frame.
+void FollowWindowSize();
 // False while the window is larger than the device can draw: no frame may be drawn into it then.
 // Reads the display's news first; called before each frame is drawn.
 bool WindowFitsDevice();

@@ -30,6 +30,11 @@ namespace
 // for a window manager's answer. Without a manager the X server carries the change out at once.
 const Uint32 fullScreenWaitMilliseconds = 100;
 
+// How long the frame loop goes on asking X for the window's size after SDL and X disagreed on it.
+// A window manager may tell SDL a new size before the X server has it; then X's own change may
+// bring SDL no resize, as SDL holds that size already.
+const Uint32 sizeFollowMilliseconds = 1000;
+
 // The client area as the X server has it; without an X window behind it, as SDL has it.
 void ReadClientArea(SDL_Rect* area)
 {
@@ -257,7 +262,27 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
     pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
     g.windowedWidth = static_cast<int>(pp->BackBufferWidth);
     g.windowedHeight = static_cast<int>(pp->BackBufferHeight);
+    SDL_GetWindowSize(g.window, &width, &height);
+    g.followSizeUntil =
+        width != real.w || height != real.h ? SDL_GetTicks() + sizeFollowMilliseconds : 0;
     return !refused;
+}
+
+void FollowWindowSize()
+{
+    if (g.followSizeUntil == 0)
+    {
+        return;
+    }
+    SDL_Rect real = {};
+    if (g.window == nullptr || g.device == nullptr || !g.settings.pp.Windowed || g.minimised ||
+        SDL_TICKS_PASSED(SDL_GetTicks(), g.followSizeUntil) || !XClientArea(g.window, &real))
+    {
+        g.followSizeUntil = 0;
+        return;
+    }
+    // A new back buffer asks SDL and X again, and ends the following once they agree.
+    ResizeBackBuffer(Limit(real.w, g.maxBackBufferWidth), Limit(real.h, g.maxBackBufferHeight));
 }
 
 } // namespace dxut
