@@ -114,7 +114,7 @@ void ReadDeviceLimits();
 // cannot be had: the window then stays as it was and pp becomes windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
 // For a short while after SDL and the X server disagreed on the window's size, gives the back
-// buffer X's size; called by the frame loop before each frame.
+// buffer the size they agree on again; called by the frame loop before each frame.
 void FollowWindowSize();
 // False while the window is larger than the device can draw: no frame may be drawn into it then.
 // Reads the display's news first; called before each frame is drawn.

@@ -31,8 +31,8 @@ namespace
 const Uint32 fullScreenWaitMilliseconds = 100;
 
 // How long the frame loop goes on asking X for the window's size after SDL and X disagreed on it.
-// A window manager may tell SDL a new size before the X server has it; then X's own change may
-// bring SDL no resize, as SDL holds that size already.
+// A window manager may tell SDL a new size before the X server has it; X's own change then brings
+// SDL no resize, as SDL holds that size already.
 const Uint32 sizeFollowMilliseconds = 1000;
 
 // The client area as the X server has it; without an X window behind it, as SDL has it.
@@ -281,8 +281,16 @@ void FollowWindowSize()
         g.followSizeUntil = 0;
         return;
     }
-    // A new back buffer asks SDL and X again, and ends the following once they agree.
-    ResizeBackBuffer(Limit(real.w, g.maxBackBufferWidth), Limit(real.h, g.maxBackBufferHeight));
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(g.window, &width, &height);
+    if (width == real.w && height == real.h)
+    {
+        // Agreed again: the back buffer takes that size. Asking for a size here would undo
+        // a change still on its way.
+        g.followSizeUntil = 0;
+        ResizeBackBuffer(Limit(real.w, g.maxBackBufferWidth), Limit(real.h, g.maxBackBufferHeight));
+    }
 }
 
 } // namespace dxut
