@@ -1,6 +1,7 @@
 // The real game's window as a window manager and a player change it, each run under an X server
 // of its own: under a manager that maximises every window, the picture fills the window through
-// maximise, restore, a drag and full screen; and a window sized beyond what the device can draw.
+// maximise, restore, a drag and full screen; a window sized beyond what the device can draw; and
+// full screen on a display wider than that.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -273,6 +274,51 @@ TEST(Window, AWindowLargerThanTheDeviceCanDrawGoesBackToTheLargestItDrawsAndTheG
 
     display.SendDeleteWindow(window);
     const int code = game.Wait(milliseconds(60000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+}
+
+TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePlaysOnWindowed)
+{
+    // Wider than the 16384 pixels that Mesa's llvmpipe draws at most.
+    xserver::Server server("17000x1000x24");
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("display-too-wide");
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+    const Window window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const Geometry windowed = display.GeometryOf(window);
+
+    EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
+    EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+    const std::string refusal = "DXUT: full screen refused: the display is larger than the device "
+                                "can draw; it stays windowed";
+    bool refused = false;
+    const auto end = std::chrono::steady_clock::now() + changeTime;
+    while (!refused && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(milliseconds(50));
+        for (const std::string& line : ReadLines(folder + "/stderr.txt"))
+        {
+            refused = refused || line.find(refusal) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(refused) << "no refusal traced";
+    Geometry seen = {};
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [&](const Geometry& g) { return Text(g) == Text(windowed); }, &seen))
+        << "after the refusal: " << Text(seen) << ", was " << Text(windowed);
+    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+
+    display.SendDeleteWindow(window);
+    const int code = game.Wait(milliseconds(20000));
     EXPECT_EQ(code, 0) << "signal " << game.signal;
     const Lines log = ReadLines(folder + "/Log.txt");
     ASSERT_GE(log.size(), 2u);

@@ -18,7 +18,8 @@ namespace xserver
 class Server
 {
 public:
-    Server()
+    // screen: Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit Server(const std::string& screen = "1280x1024x24")
     {
         int ends[2];
         if (pipe(ends) != 0)
@@ -33,7 +34,7 @@ public:
             dup2(quiet, 1);
             dup2(quiet, 2);
             const std::string fd = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
