@@ -3,6 +3,7 @@
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
+#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 
@@ -286,6 +287,7 @@ void DXUTShutdown()
     }
     if (g.window != nullptr)
     {
+        StopKeepingWindowSize();
         SDL_DestroyWindow(g.window);
         g.window = nullptr;
     }

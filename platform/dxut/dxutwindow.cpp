@@ -169,11 +169,13 @@ void ReadDeviceLimits()
     {
         g.maxBackBufferHeight = renderbuffer;
     }
-    // A window manager keeps the window within them; without one, ApplyWindowMode does.
+    // A window manager is told to keep the window within them, and with none nobody else may size
+    // it beyond them: the driver reads the window's size for itself before each frame.
     if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
     {
         SDL_SetWindowMaximumSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
     }
+    KeepWindowSizeWithin(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
 }
 
 bool WindowFitsDevice()
@@ -182,11 +184,13 @@ bool WindowFitsDevice()
     {
         return false;
     }
-    if (g.window == nullptr || (g.maxBackBufferWidth <= 0 && g.maxBackBufferHeight <= 0))
+    if (g.window == nullptr || WindowSizeKept() ||
+        (g.maxBackBufferWidth <= 0 && g.maxBackBufferHeight <= 0))
     {
         return true;
     }
-    // A resize that came since the frame began counts: the driver is about to read the size.
+    // A window manager or another program may size the window: a resize that came since the
+    // frame began counts, as the driver is about to read the size.
     SDL_PumpEvents();
     int width = 0;
     int height = 0;

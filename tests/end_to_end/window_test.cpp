@@ -213,7 +213,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     }
 }
 
-TEST(Window, AWindowLargerThanTheDeviceCanDrawGoesBackToTheLargestItDrawsAndTheGameLivesOn)
+TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGameLivesOn)
 {
     xserver::Server server;
     ASSERT_TRUE(server.Started()) << "no X server of the test's own";
@@ -227,7 +227,8 @@ TEST(Window, AWindowLargerThanTheDeviceCanDrawGoesBackToTheLargestItDrawsAndTheG
     const Window window = display.WaitForClient("Dorvask", startTime);
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
 
-    // X's largest window; no window manager stands in the way.
+    // X's largest window, asked for by another program; no window manager stands in the way.
+    const Geometry before = display.GeometryOf(window);
     display.MoveResize(window, 0, 0, 32767, 32767);
     Geometry seen = {};
     const auto end = std::chrono::steady_clock::now() + changeTime;
@@ -235,12 +236,13 @@ TEST(Window, AWindowLargerThanTheDeviceCanDrawGoesBackToTheLargestItDrawsAndTheG
     {
         std::this_thread::sleep_for(milliseconds(50));
         seen = display.GeometryOf(window);
-    } while ((seen.width == 32767 || seen.height == 32767) && Alive(game) &&
-             std::chrono::steady_clock::now() < end);
+    } while ((seen.width == before.width || seen.width == 32767 || seen.height == 32767) &&
+             Alive(game) && std::chrono::steady_clock::now() < end);
     ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
     ASSERT_LT(seen.width, 32767) << Text(seen);
     ASSERT_LT(seen.height, 32767) << Text(seen);
-    ASSERT_GE(seen.width, 800) << Text(seen);
+    ASSERT_GT(seen.width, before.width) << Text(seen);
+    ASSERT_GT(seen.height, before.height) << Text(seen);
 
     // Drawn at that size: with each corner of the window brought onto the screen in turn, the
     // far wall fills the top one and the floor the bottom one.

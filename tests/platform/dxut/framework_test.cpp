@@ -662,7 +662,7 @@ TEST_F(Framework, AResizeResetsTheDeviceWithTheNewBackBuffer)
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
     steps = {
-        {[&] { xwindow::XDoTool("windowsize --sync", window, "1200 600"); },
+        {[&] { xwindow::XDoTool("windowsize", window, "1200 600"); },
          [] { return SeenInStep("reset 1200x600"); }},
     };
     events.clear();
