@@ -110,9 +110,15 @@ int SDLCALL FollowSizeEvents(void*, SDL_Event* event)
                       Within(x.xresizerequest.height, kept.maxHeight));
         XFlush(kept.display);
     }
-    else if (x.type == ReparentNotify && x.xreparent.window == kept.window)
+    else if ((x.type == ReparentNotify && x.xreparent.window == kept.window) ||
+             (x.type == UnmapNotify && x.xunmap.window == kept.window))
     {
-        TakeResizes(Unmanaged(kept.display, kept.window));
+        // SDL keeps back the reparenting that follows an unmap: by then X has it done.
+        const bool unmanaged = Unmanaged(kept.display, kept.window);
+        if (unmanaged != kept.redirected)
+        {
+            TakeResizes(unmanaged);
+        }
     }
     return 1;
 }
