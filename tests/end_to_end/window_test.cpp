@@ -1,7 +1,7 @@
 // The real game's window as a window manager and a player change it, each run under an X server
 // of its own: under a manager that maximises every window, the picture fills the window through
-// maximise, restore, a drag and full screen; a window sized beyond what the device can draw; and
-// full screen on a display wider than that.
+// maximise, restore, a drag and full screen; a manager that comes after the game; a window sized
+// beyond what the device can draw; and full screen on a display wider than that.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -129,22 +129,29 @@ gameprocess::Game StartOn(const xserver::Server& server, const std::string& fold
                              {"WAYLAND_DISPLAY"});
 }
 
+// An openbox configuration in the folder, maximising every window or none.
+std::string Configuration(const std::string& folder, bool maximiseEveryWindow)
+{
+    const std::string path = folder + "/rc.xml";
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n";
+    if (maximiseEveryWindow)
+    {
+        out << "  <applications>\n"
+               "    <application class=\"*\"><maximized>yes</maximized></application>\n"
+               "  </applications>\n";
+    }
+    out << "</openbox_config>\n";
+    return path;
+}
+
 TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWindowBecomes)
 {
     xserver::Server server;
     ASSERT_TRUE(server.Started()) << "no X server of the test's own";
     const std::string folder = runfolder::Make("window-manager");
-    const std::string configuration = folder + "/rc.xml";
-    {
-        std::ofstream out(configuration);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-               "  <applications>\n"
-               "    <application class=\"*\"><maximized>yes</maximized></application>\n"
-               "  </applications>\n"
-               "</openbox_config>\n";
-    }
-    xserver::WindowManager manager(server, configuration);
+    xserver::WindowManager manager(server, Configuration(folder, true));
     x11window::Display display(server.Name().c_str());
     ASSERT_TRUE(display.IsOpen());
     ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
@@ -211,6 +218,41 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     {
         EXPECT_EQ(line.find("DXUT"), std::string::npos) << line;
     }
+}
+
+TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("window-manager-later");
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+
+    // Without a manager the game holds its window's size; the manager takes it over.
+    xserver::WindowManager manager(server, Configuration(folder, false));
+    ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
+    const Window window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    Geometry seen = {};
+    const auto framed = std::chrono::steady_clock::now() + changeTime;
+    do
+    {
+        std::this_thread::sleep_for(milliseconds(50));
+        seen = display.GeometryOf(window);
+    } while (seen.y == 0 && std::chrono::steady_clock::now() < framed);
+    display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
+                        "_NET_WM_STATE_MAXIMIZED_HORZ");
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
+        &seen))
+        << "maximised: " << Text(seen);
+
+    display.SendDeleteWindow(window);
+    EXPECT_EQ(game.Wait(milliseconds(20000)), 0) << "signal " << game.signal;
 }
 
 TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGameLivesOn)
