@@ -57,6 +57,12 @@ int Limit(int size, int limit)
     return limit > 0 && size > limit ? limit : size;
 }
 
+// The smaller of two limits, either of which may be unknown (0).
+int Smaller(int first, int second)
+{
+    return first <= 0 ? second : Limit(first, second);
+}
+
 // Waits until the window covers the display, or until the time is up; real gets the area the
 // window has. SDL reads the display meanwhile, so what comes in waits in its queue for the loop.
 bool WaitUntilCovering(const SDL_Rect& display, SDL_Rect* real)
@@ -156,26 +162,18 @@ void ReadDeviceLimits()
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
     // A limit the context does not know leaves an error behind, not a size.
-    while (glGetError() != GL_NO_ERROR)
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i)
     {
     }
-    g.maxBackBufferWidth = renderbuffer > 0 ? Limit(viewport[0], renderbuffer) : viewport[0];
-    g.maxBackBufferHeight = renderbuffer > 0 ? Limit(viewport[1], renderbuffer) : viewport[1];
-    if (g.maxBackBufferWidth <= 0)
-    {
-        g.maxBackBufferWidth = renderbuffer;
-    }
-    if (g.maxBackBufferHeight <= 0)
-    {
-        g.maxBackBufferHeight = renderbuffer;
-    }
+    g.maxBackBufferWidth = Smaller(viewport[0], renderbuffer);
+    g.maxBackBufferHeight = Smaller(viewport[1], renderbuffer);
     // A window manager is told to keep the window within them, and with none nobody else may size
     // it beyond them: the driver reads the window's size for itself before each frame.
     if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
     {
         SDL_SetWindowMaximumSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
+        KeepWindowSizeWithin(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
     }
-    KeepWindowSizeWithin(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
 }
 
 bool WindowFitsDevice()
