@@ -14,10 +14,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace
 {
@@ -145,10 +142,9 @@ struct Dispositions
 Dispositions DispositionsOf(pid_t pid)
 {
     Dispositions found;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     bool ignored = false;
     bool caught = false;
-    for (std::string line; std::getline(status, line);)
+    for (const std::string& line : ReadLines("/proc/" + std::to_string(pid) + "/status"))
     {
         if (line.rfind("SigIgn:", 0) == 0)
         {
