@@ -122,10 +122,15 @@ bool Alive(gameprocess::Game& game)
     return game.Wait(milliseconds(0)) == -1 && game.signal == 0;
 }
 
+// The game on the server's display with a sound device that plays into nothing. Mesa keeps no
+// shader cache here: in the sanitizer build its writer thread, busy with the shaders of a window
+// changed just before the game closes, now and then makes the leak check at exit fail on its own.
 gameprocess::Game StartOn(const xserver::Server& server, const std::string& folder)
 {
     return gameprocess::Game(DORVASK_PROGRAM, folder,
-                             {{"DISPLAY", server.Name()}, {"ALSOFT_DRIVERS", "null"}},
+                             {{"DISPLAY", server.Name()},
+                              {"ALSOFT_DRIVERS", "null"},
+                              {"MESA_SHADER_CACHE_DISABLE", "true"}},
                              {"WAYLAND_DISPLAY"});
 }
 
