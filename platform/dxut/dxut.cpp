@@ -3,6 +3,7 @@
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
+#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 
@@ -109,8 +110,9 @@ void Present()
     SDL_GL_SwapWindow(g.window);
 }
 
-// One frame: move, then render unless rendering is paused, then present.
-void RunFrame()
+// One frame: move, then render unless rendering is paused, then present. False when nothing was
+// drawn.
+bool RunFrame()
 {
     double now = Now();
     float elapsed = 0.0f;
@@ -129,22 +131,23 @@ void RunFrame()
         g.frameMove(g.device, g.time, elapsed);
     }
     // The frame-move callback may have ended or replaced the device.
-    if (g.renderingPaused || g.device == nullptr || g.quit)
+    if (g.renderingPaused || g.device == nullptr || g.quit || !WindowFitsDevice())
     {
-        return;
+        return false;
     }
     if (g.frameRender)
     {
         g.frameRender(g.device, g.time, elapsed);
     }
     Present();
+    return true;
 }
 
 } // namespace
 
 void dxut::RenderFrameAlone()
 {
-    if (g.device == nullptr)
+    if (g.device == nullptr || !WindowFitsDevice())
     {
         return;
     }
@@ -194,6 +197,7 @@ HRESULT DXUTInit(bool, bool, bool, bool handleAltEnter)
 {
     g.handleAltEnter = handleAltEnter;
     g.exitCode = 0;
+    IgnoreBrokenPipes();
     SetExitHandler();
     return S_OK;
 }
@@ -209,7 +213,7 @@ HRESULT DXUTMainLoop(HACCEL)
     g.lastTick = Now();
     while (!g.quit)
     {
-        PostQuitOnHangUp();
+        QuitOnHangUp();
         SDL_Event event;
         while (!g.quit && SDL_PollEvent(&event))
         {
@@ -219,6 +223,7 @@ HRESULT DXUTMainLoop(HACCEL)
         {
             break;
         }
+        FollowWindowSize();
         if (g.device == nullptr)
         {
             // A reset or re-creation failed: nothing can be drawn any more.
@@ -230,10 +235,10 @@ HRESULT DXUTMainLoop(HACCEL)
             SDL_WaitEventTimeout(nullptr, 50);
             continue;
         }
-        RunFrame();
-        if (g.renderingPaused && !g.quit)
+        if (!RunFrame() && g.device != nullptr && !g.quit)
         {
-            // Minimised: frames go on with the clock stopped, but no faster than messages need.
+            // Minimised, or a window too large to draw into: frames go on, the clock stopped
+            // while minimised, but no faster than messages need.
             SDL_WaitEventTimeout(nullptr, 50);
         }
     }
@@ -282,6 +287,7 @@ void DXUTShutdown()
     }
     if (g.window != nullptr)
     {
+        StopKeepingWindowSize();
         SDL_DestroyWindow(g.window);
         g.window = nullptr;
     }

@@ -216,6 +216,10 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         }
     }
     SDL_GL_MakeCurrent(g.window, g.context);
+    if (g.maxBackBufferWidth <= 0 && g.maxBackBufferHeight <= 0)
+    {
+        ReadDeviceLimits();
+    }
     if (g.direct3D == nullptr)
     {
         g.direct3D = Direct3DCreate9(D3D_SDK_VERSION);

@@ -63,6 +63,13 @@ struct Framework
     // that offers it, by its own position and size.
     bool fullScreen;
     bool fullScreenByManager;
+    // The largest back buffer the device can draw, 0 while unknown. The GL driver cannot draw
+    // into a window larger than that at all; windowTooLarge holds while it is, as X last said.
+    int maxBackBufferWidth;
+    int maxBackBufferHeight;
+    bool windowTooLarge;
+    // Until then (SDL ticks; 0 for never) the frame loop follows the window's size as X has it.
+    Uint32 followSizeUntil;
 
     int exitCode;
     bool quit;
@@ -97,11 +104,21 @@ void UpdatePause();
 
 // Window and messages (dxutwindow.cpp).
 HWND WindowHandle();
+// Reads the largest back buffer of the current GL context, and keeps the window within it; called
+// once the window's context is current.
+void ReadDeviceLimits();
 // Puts the window into the mode and size the settings ask for, then sets the back-buffer size to
-// the window's client area as the X server has it; called before the device is made or reset
-// with them. False, with a trace, when full screen cannot be had: the window then stays as it
-// was and pp becomes windowed at its size.
+// the window's client area as the X server has it now, never larger than the device can draw;
+// called before the device is made or reset with them. A window manager may carry a change out
+// later: the resize it sends resets the device again. False, with a trace, when full screen
+// cannot be had: the window then stays as it was and pp becomes windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
+// For a short while after SDL and the X server disagreed on the window's size, gives the back
+// buffer the size they agree on again; called by the frame loop before each frame.
+void FollowWindowSize();
+// False while the window is larger than the device can draw: no frame may be drawn into it then.
+// Reads the display's news first; called before each frame is drawn.
+bool WindowFitsDevice();
 // One SDL event, turned into the window messages the program sees.
 void HandleEvent(const SDL_Event& event);
 
@@ -116,11 +133,13 @@ void ResizeBackBuffer(int width, int height);
 void RenderFrameAlone();
 
 // Ends from outside (dxutend.cpp).
+// A write nobody reads fails instead of ending the process; called before anything is written.
+void IgnoreBrokenPipes();
 // Once the display is open: a lost display connection ends the process after the program's
 // display-lost callback; a hang-up asks the frame loop to quit, as SIGINT and SIGTERM do.
 void InstallEndHandlers();
-// Turns a hang-up that came since the last call into a quit event; called by the frame loop.
-void PostQuitOnHangUp();
+// Quits the frame loop when a hang-up came since the last call; called by the frame loop.
+void QuitOnHangUp();
 
 // The text helper's open fonts, closed at shutdown with the rest of the framework.
 void CloseFonts();

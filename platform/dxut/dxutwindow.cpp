@@ -6,6 +6,7 @@
 #include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cstdint>
 #include <string>
@@ -25,8 +26,14 @@ HWND WindowHandle()
 namespace
 {
 
-// How long a window manager may take to carry out a change of the window's mode or size.
-const Uint32 geometryWaitMilliseconds = 2000;
+// How long full screen may take to cover the display once asked for, after SDL's own short wait
+// for a window manager's answer. Without a manager the X server carries the change out at once.
+const Uint32 fullScreenWaitMilliseconds = 100;
+
+// How long the frame loop goes on asking X for the window's size after SDL and X disagreed on it.
+// A window manager may tell SDL a new size before the X server has it; X's own change then brings
+// SDL no resize, as SDL holds that size already.
+const Uint32 sizeFollowMilliseconds = 1000;
 
 // The client area as the X server has it; without an X window behind it, as SDL has it.
 void ReadClientArea(SDL_Rect* area)
@@ -38,24 +45,43 @@ void ReadClientArea(SDL_Rect* area)
     }
 }
 
-// Waits until the client area has the wanted size, and the wanted position too when that counts,
-// or until the time is up; real gets the area the window has.
-bool WaitForClientArea(const SDL_Rect& wanted, bool withPosition, SDL_Rect* real)
+// True when the device can draw a back buffer of this size; any size while its limits are unknown.
+bool DeviceCanDraw(int width, int height)
+{
+    return (g.maxBackBufferWidth <= 0 || width <= g.maxBackBufferWidth) &&
+           (g.maxBackBufferHeight <= 0 || height <= g.maxBackBufferHeight);
+}
+
+int Limit(int size, int limit)
+{
+    return limit > 0 && size > limit ? limit : size;
+}
+
+// The smaller of two limits, either of which may be unknown (0).
+int Smaller(int first, int second)
+{
+    return first <= 0 ? second : Limit(first, second);
+}
+
+// Waits until the window covers the display, or until the time is up; real gets the area the
+// window has. SDL reads the display meanwhile, so what comes in waits in its queue for the loop.
+bool WaitUntilCovering(const SDL_Rect& display, SDL_Rect* real)
 {
     const Uint32 start = SDL_GetTicks();
     for (;;)
     {
         ReadClientArea(real);
-        if (real->w == wanted.w && real->h == wanted.h &&
-            (!withPosition || (real->x == wanted.x && real->y == wanted.y)))
+        if (real->x == display.x && real->y == display.y && real->w == display.w &&
+            real->h == display.h)
         {
             return true;
         }
-        if (SDL_GetTicks() - start >= geometryWaitMilliseconds)
+        if (SDL_GetTicks() - start >= fullScreenWaitMilliseconds)
         {
             return false;
         }
-        SDL_Delay(10);
+        SDL_PumpEvents();
+        SDL_Delay(5);
     }
 }
 
@@ -88,6 +114,14 @@ bool EnterFullScreen(SDL_Rect* real)
         TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused: the display's bounds are unknown");
         return false;
     }
+    if (!DeviceCanDraw(bounds.w, bounds.h))
+    {
+        Trace(__FILE__, __LINE__,
+              "DXUT: full screen refused: the display is larger than the device can draw; it "
+              "stays windowed",
+              E_FAIL);
+        return false;
+    }
     SDL_GetWindowPosition(g.window, &g.windowedX, &g.windowedY);
     g.fullScreenByManager = WindowManagerOffersFullScreen(g.window);
     if (g.fullScreenByManager)
@@ -107,7 +141,7 @@ bool EnterFullScreen(SDL_Rect* real)
         SDL_RaiseWindow(g.window);
     }
     g.fullScreen = true;
-    if (!WaitForClientArea(bounds, true, real))
+    if (!WaitUntilCovering(bounds, real))
     {
         LeaveFullScreen();
         Trace(__FILE__, __LINE__,
@@ -120,6 +154,47 @@ bool EnterFullScreen(SDL_Rect* real)
 }
 
 } // namespace
+
+void ReadDeviceLimits()
+{
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    // A limit the context does not know leaves an error behind, not a size.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i)
+    {
+    }
+    g.maxBackBufferWidth = Smaller(viewport[0], renderbuffer);
+    g.maxBackBufferHeight = Smaller(viewport[1], renderbuffer);
+    // A window manager is told to keep the window within them, and with none nobody else may size
+    // it beyond them: the driver reads the window's size for itself before each frame.
+    if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
+    {
+        SDL_SetWindowMaximumSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
+        KeepWindowSizeWithin(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
+    }
+}
+
+bool WindowFitsDevice()
+{
+    if (g.windowTooLarge)
+    {
+        return false;
+    }
+    if (g.window == nullptr || WindowSizeKept() ||
+        (g.maxBackBufferWidth <= 0 && g.maxBackBufferHeight <= 0))
+    {
+        return true;
+    }
+    // A window manager or another program may size the window: a resize that came since the
+    // frame began counts, as the driver is about to read the size.
+    SDL_PumpEvents();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(g.window, &width, &height);
+    return DeviceCanDraw(width, height);
+}
 
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
 {
@@ -138,8 +213,9 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
         }
         if (covered)
         {
-            pp->BackBufferWidth = static_cast<UINT>(real.w);
-            pp->BackBufferHeight = static_cast<UINT>(real.h);
+            pp->BackBufferWidth = static_cast<UINT>(Limit(real.w, g.maxBackBufferWidth));
+            pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
+            g.windowTooLarge = !DeviceCanDraw(real.w, real.h);
             if (!g.showCursorWhenFullScreen)
             {
                 SDL_ShowCursor(SDL_DISABLE);
@@ -163,23 +239,60 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
         g.pausedInactive = false;
         UpdatePause();
     }
-    SDL_Rect wanted = {};
-    SDL_GetWindowSize(g.window, &wanted.w, &wanted.h);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(g.window, &width, &height);
     if (pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
-        (wanted.w != static_cast<int>(pp->BackBufferWidth) ||
-         wanted.h != static_cast<int>(pp->BackBufferHeight)))
+        (width != static_cast<int>(pp->BackBufferWidth) ||
+         height != static_cast<int>(pp->BackBufferHeight)))
     {
-        wanted.w = static_cast<int>(pp->BackBufferWidth);
-        wanted.h = static_cast<int>(pp->BackBufferHeight);
-        SDL_SetWindowSize(g.window, wanted.w, wanted.h);
+        SDL_SetWindowSize(g.window, static_cast<int>(pp->BackBufferWidth),
+                          static_cast<int>(pp->BackBufferHeight));
     }
-    // The back buffer is what the window really is, should a window manager have had its say.
-    WaitForClientArea(wanted, false, &real);
-    pp->BackBufferWidth = static_cast<UINT>(real.w);
-    pp->BackBufferHeight = static_cast<UINT>(real.h);
-    g.windowedWidth = real.w;
-    g.windowedHeight = real.h;
+    // The back buffer takes the size the window has now, should a window manager have had its
+    // say. One that carries the change out later sends a resize, and that resets the device.
+    ReadClientArea(&real);
+    if (!DeviceCanDraw(real.w, real.h))
+    {
+        // The driver cannot draw into it at all: the window goes back to the largest size it can.
+        SDL_SetWindowSize(g.window, Limit(real.w, g.maxBackBufferWidth),
+                          Limit(real.h, g.maxBackBufferHeight));
+        ReadClientArea(&real);
+    }
+    g.windowTooLarge = !DeviceCanDraw(real.w, real.h);
+    pp->BackBufferWidth = static_cast<UINT>(Limit(real.w, g.maxBackBufferWidth));
+    pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
+    g.windowedWidth = static_cast<int>(pp->BackBufferWidth);
+    g.windowedHeight = static_cast<int>(pp->BackBufferHeight);
+    SDL_GetWindowSize(g.window, &width, &height);
+    g.followSizeUntil =
+        width != real.w || height != real.h ? SDL_GetTicks() + sizeFollowMilliseconds : 0;
     return !refused;
+}
+
+void FollowWindowSize()
+{
+    if (g.followSizeUntil == 0)
+    {
+        return;
+    }
+    SDL_Rect real = {};
+    if (g.window == nullptr || g.device == nullptr || !g.settings.pp.Windowed || g.minimised ||
+        SDL_TICKS_PASSED(SDL_GetTicks(), g.followSizeUntil) || !XClientArea(g.window, &real))
+    {
+        g.followSizeUntil = 0;
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(g.window, &width, &height);
+    if (width == real.w && height == real.h)
+    {
+        // Agreed again: the back buffer takes that size. Asking for a size here would undo
+        // a change still on its way.
+        g.followSizeUntil = 0;
+        ResizeBackBuffer(Limit(real.w, g.maxBackBufferWidth), Limit(real.h, g.maxBackBufferHeight));
+    }
 }
 
 } // namespace dxut
@@ -341,6 +454,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     {
         return S_OK;
     }
+    IgnoreBrokenPipes();
     SetExitHandler();
     g.instance = instance;
     // Closing the window is the program's end; SDL must not turn it into a quit of its own.

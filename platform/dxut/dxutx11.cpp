@@ -1,5 +1,5 @@
-// The window framework's direct questions to the X server: a window's real geometry, and whether
-// a window manager that does full screen is running.
+// The window framework's direct questions to the X server: a window's real geometry, whether a
+// window manager that does full screen is running; and the window's size kept its own.
 #include "platform/dxut/dxutx11.h"
 
 #include <SDL_syswm.h>
@@ -29,6 +29,98 @@ bool XWindowOf(SDL_Window* window, Display** display, Window* xWindow)
 int IgnoreErrors(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+bool errorSeen = false;
+
+int NoteErrors(Display*, XErrorEvent*)
+{
+    errorSeen = true;
+    return 0;
+}
+
+// The window whose size is kept, its limits, and whether its resizes come to this program now.
+struct KeptSize
+{
+    Display* display;
+    Window window;
+    int maxWidth;
+    int maxHeight;
+    bool redirected;
+};
+KeptSize kept = {nullptr, 0, 0, 0, false};
+int systemEventsBefore = SDL_DISABLE;
+
+unsigned int Within(int size, int limit)
+{
+    return static_cast<unsigned int>(limit > 0 && size > limit ? limit : size);
+}
+
+// Takes the window's resizes while no window manager holds the window in a frame of its own.
+// Under one, the resizes are its to make, within the size hints: a resize asked for there goes
+// to the manager, which would ask this program again. Only one program may take a window's
+// resizes; a refusal must not reach SDL's handler.
+void TakeResizes(bool take)
+{
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(kept.display, kept.window, &attributes) == 0)
+    {
+        return;
+    }
+    long mask = attributes.your_event_mask & ~ResizeRedirectMask;
+    XSync(kept.display, False);
+    errorSeen = false;
+    XErrorHandler previous = XSetErrorHandler(NoteErrors);
+    XSelectInput(kept.display, kept.window, take ? mask | ResizeRedirectMask : mask);
+    XSync(kept.display, False);
+    XSetErrorHandler(previous);
+    kept.redirected = take && !errorSeen;
+}
+
+bool Unmanaged(Display* display, Window window)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+    {
+        return false;
+    }
+    if (children != nullptr)
+    {
+        XFree(children);
+    }
+    return parent == root;
+}
+
+// Sees every X event as SDL reads it: a request to size the kept window is carried out at once,
+// and a window manager taking the window, or giving it back, is followed.
+int SDLCALL FollowSizeEvents(void*, SDL_Event* event)
+{
+    if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr ||
+        event->syswm.msg->subsystem != SDL_SYSWM_X11 || kept.display == nullptr)
+    {
+        return 1;
+    }
+    const XEvent& x = event->syswm.msg->msg.x11.event;
+    if (x.type == ResizeRequest && x.xresizerequest.window == kept.window)
+    {
+        XResizeWindow(kept.display, kept.window, Within(x.xresizerequest.width, kept.maxWidth),
+                      Within(x.xresizerequest.height, kept.maxHeight));
+        XFlush(kept.display);
+    }
+    else if ((x.type == ReparentNotify && x.xreparent.window == kept.window) ||
+             (x.type == UnmapNotify && x.xunmap.window == kept.window))
+    {
+        // SDL keeps back the reparenting that follows an unmap: by then X has it done.
+        const bool unmanaged = Unmanaged(kept.display, kept.window);
+        if (unmanaged != kept.redirected)
+        {
+            TakeResizes(unmanaged);
+        }
+    }
+    return 1;
 }
 
 // The 32-bit items of a property, empty when the window or the property is missing.
@@ -113,4 +205,36 @@ bool dxut::WindowManagerOffersFullScreen(SDL_Window* window)
         }
     }
     return false;
+}
+
+void dxut::KeepWindowSizeWithin(SDL_Window* window, int maxWidth, int maxHeight)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!XWindowOf(window, &display, &xWindow))
+    {
+        return;
+    }
+    if (kept.display == nullptr)
+    {
+        systemEventsBefore = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_AddEventWatch(FollowSizeEvents, nullptr);
+    }
+    kept = {display, xWindow, maxWidth, maxHeight, false};
+    TakeResizes(Unmanaged(display, xWindow));
+}
+
+bool dxut::WindowSizeKept()
+{
+    return kept.redirected;
+}
+
+void dxut::StopKeepingWindowSize()
+{
+    if (kept.display != nullptr)
+    {
+        SDL_DelEventWatch(FollowSizeEvents, nullptr);
+        SDL_EventState(SDL_SYSWMEVENT, systemEventsBefore);
+        kept = {nullptr, 0, 0, 0, false};
+    }
 }

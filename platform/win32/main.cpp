@@ -1,6 +1,8 @@
 // This platform's process entry: hands control to the program's WinMain as Windows would.
 #include "platform/win32/windows.h"
 
+#include <signal.h>
+
 #include <string>
 
 namespace
@@ -30,10 +32,26 @@ std::string JoinArguments(int argc, char** argv)
     return line;
 }
 
+// Writing to a pipe that nobody reads fails on Windows; it does not end the process. So here too,
+// from the first line the program writes, unless whoever started the process chose otherwise.
+void IgnoreBrokenPipes()
+{
+    struct sigaction action = {};
+    if (sigaction(SIGPIPE, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
+        action.sa_handler == SIG_DFL)
+    {
+        action = {};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGPIPE, &action, nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    IgnoreBrokenPipes();
     std::string commandLine = JoinArguments(argc, argv);
     return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
 }

@@ -1,6 +1,6 @@
 // The real game ending well when the world around it fails, each run under an X server of its
-// own: the X server going away mid-run, a hang-up from the terminal, and a named pipe where a
-// sound file should be.
+// own: the X server going away mid-run, a hang-up from the terminal, standard error that nobody
+// reads, and a named pipe where a sound file should be; and the signals the running game takes.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -59,32 +59,143 @@ void ExpectLogFramedBy(const Lines& log, const Lines& last)
 
 TEST(Ending, TheXServerGoingAwayEndsTheGameWithCodeOneAndItsLogComplete)
 {
-    xserver::Server server;
-    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
-    const std::string folder = runfolder::Make("xserver-gone");
-    const std::string logPath = folder + "/Log.txt";
-    gameprocess::Game game(StartOn(server, folder));
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(runfolder::WaitForLine(logPath, RunningLine, startTime))
-        << "the game never reached its running state";
+    // Run after run: the server may go while the game is writing to it. Every other run's
+    // standard error is a pipe nobody reads, where the game's trace of the loss goes first.
+    for (int run = 1; run <= 4; ++run)
+    {
+        const bool errorUnread = run % 2 == 0;
+        SCOPED_TRACE("run " + std::to_string(run) + (errorUnread ? ", standard error unread" : ""));
+        xserver::Server server;
+        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+        const std::string folder = runfolder::Make("xserver-gone-" + std::to_string(run));
+        const std::string logPath = folder + "/Log.txt";
+        gameprocess::Game game(DORVASK_PROGRAM, folder,
+                               {{"DISPLAY", server.Name()}, {"ALSOFT_DRIVERS", "null"}},
+                               {"WAYLAND_DISPLAY"}, {}, errorUnread);
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(runfolder::WaitForLine(logPath, RunningLine, startTime))
+            << "the game never reached its running state";
 
-    // Everything written so far but a line that may be half written.
-    Lines before = ReadLines(logPath);
-    before.pop_back();
-    const auto stopped = std::chrono::steady_clock::now();
-    server.Stop();
-    const int code = game.Wait(milliseconds(10000));
-    const double took = SecondsSince(stopped);
-    std::printf("The game ended %.3f s after its X server.\n", took);
-    EXPECT_EQ(code, 1) << "signal " << game.signal;
-    EXPECT_LT(took, 5.0);
+        // Everything written so far but a line that may be half written.
+        Lines before = ReadLines(logPath);
+        before.pop_back();
+        const auto stopped = std::chrono::steady_clock::now();
+        server.Stop();
+        const int code = game.Wait(milliseconds(10000));
+        const double took = SecondsSince(stopped);
+        std::printf("The game ended %.3f s after its X server.\n", took);
+        EXPECT_EQ(code, 1) << "signal " << game.signal;
+        EXPECT_LT(took, 5.0);
 
-    const Lines log = ReadLines(logPath);
-    ExpectLogFramedBy(
-        log, {"!!Error: DXUT - the display connection was lost", EndLines[0], EndLines[1]});
-    ASSERT_GE(log.size(), before.size());
-    EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<long>(before.size())), before);
-    EXPECT_EQ(StartingWith(log, "!!Error: DXUT").size(), 1u);
+        const Lines log = ReadLines(logPath);
+        ExpectLogFramedBy(
+            log, {"!!Error: DXUT - the display connection was lost", EndLines[0], EndLines[1]});
+        ASSERT_GE(log.size(), before.size());
+        EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<long>(before.size())), before);
+        EXPECT_EQ(StartingWith(log, "!!Error: DXUT").size(), 1u);
+    }
+}
+
+TEST(Ending, StandardErrorThatNobodyReadsEndsNothingEarly)
+{
+    struct Case
+    {
+        const char* name;
+        bool logOpens;
+    };
+    // Without a display the framework traces why; a log that cannot be opened is reported there
+    // before anything else runs.
+    const Case cases[] = {
+        {"no display", true},
+        {"no display, no log", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string folder = runfolder::Make("error-unread");
+        if (!c.logOpens)
+        {
+            ASSERT_EQ(std::remove((folder + "/Log.txt").c_str()), 0);
+            ASSERT_EQ(mkdir((folder + "/Log.txt").c_str(), 0755), 0);
+        }
+        gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}},
+                               {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}, true);
+        ASSERT_TRUE(game.Started());
+        EXPECT_EQ(game.Wait(milliseconds(20000)), 1) << c.name << ": signal " << game.signal;
+        if (c.logOpens)
+        {
+            const Lines log = ReadLines(folder + "/Log.txt");
+            ASSERT_GE(log.size(), 2u) << c.name;
+            EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines) << c.name;
+        }
+    }
+}
+
+// The signals the running game ignores or catches, from what the system says of the process.
+struct Dispositions
+{
+    bool read = false;
+    unsigned long long ignored = 0;
+    unsigned long long caught = 0;
+
+    bool Ignores(int signal) const { return (ignored >> (signal - 1) & 1u) != 0; }
+    bool Catches(int signal) const { return (caught >> (signal - 1) & 1u) != 0; }
+};
+
+Dispositions DispositionsOf(pid_t pid)
+{
+    Dispositions found;
+    bool ignored = false;
+    bool caught = false;
+    for (const std::string& line : ReadLines("/proc/" + std::to_string(pid) + "/status"))
+    {
+        if (line.rfind("SigIgn:", 0) == 0)
+        {
+            found.ignored = std::stoull(line.substr(7), nullptr, 16);
+            ignored = true;
+        }
+        else if (line.rfind("SigCgt:", 0) == 0)
+        {
+            found.caught = std::stoull(line.substr(7), nullptr, 16);
+            caught = true;
+        }
+    }
+    found.read = ignored && caught;
+    return found;
+}
+
+TEST(Ending, TheRunningGameIgnoresBrokenPipesAndCatchesAHangUpUnlessSDLIsToldNotTo)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> environment;
+        bool handlers;
+    };
+    const Case cases[] = {
+        {"as started", {}, true},
+        {"SDL told to install no signal handlers", {{"SDL_NO_SIGNAL_HANDLERS", "1"}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        xserver::Server server;
+        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+        const std::string folder = runfolder::Make("signals");
+        std::vector<std::pair<std::string, std::string>> environment = {{"DISPLAY", server.Name()},
+                                                                        {"ALSOFT_DRIVERS", "null"}};
+        environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+        gameprocess::Game game(DORVASK_PROGRAM, folder, environment, {"WAYLAND_DISPLAY"});
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+            << c.name << ": the game never reached its running state";
+
+        const Dispositions dispositions = DispositionsOf(game.Pid());
+        ASSERT_TRUE(dispositions.read) << c.name;
+        EXPECT_TRUE(dispositions.Ignores(SIGPIPE)) << c.name;
+        EXPECT_EQ(dispositions.Catches(SIGHUP), c.handlers) << c.name;
+        EXPECT_EQ(dispositions.Catches(SIGINT), c.handlers) << c.name;
+        EXPECT_EQ(dispositions.Catches(SIGTERM), c.handlers) << c.name;
+        game.Signal(SIGKILL);
+    }
 }
 
 TEST(Ending, AHangUpEndsTheGameAsAClosedWindowDoes)

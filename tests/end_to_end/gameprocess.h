@@ -21,10 +21,12 @@ class Game
 {
 public:
     // Starts program in folder with the arguments; set names variables to set, unset those to
-    // remove. Its standard output and error go to "stdout.txt" and "stderr.txt" there.
+    // remove. Its standard output and error go to "stdout.txt" and "stderr.txt" there, or its
+    // standard error to a pipe that nobody reads when errorUnread is set.
     Game(const std::string& program, const std::string& folder,
          const std::vector<std::pair<std::string, std::string>>& set,
-         const std::vector<std::string>& unset, const std::vector<std::string>& arguments = {})
+         const std::vector<std::string>& unset, const std::vector<std::string>& arguments = {},
+         bool errorUnread = false)
     {
         std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
@@ -51,6 +53,12 @@ public:
             const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
             dup2(err, 2);
+            int ends[2];
+            if (errorUnread && pipe(ends) == 0)
+            {
+                close(ends[0]);
+                dup2(ends[1], 2);
+            }
             execv(program.c_str(), argv.data());
             _exit(127);
         }
@@ -70,6 +78,7 @@ public:
     Game& operator=(const Game&) = delete;
 
     bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
     bool Running() const { return pid > 0 && !ended; }
 
     void Signal(int number)

@@ -1,5 +1,6 @@
 // Test helper: the game's window as a window manager and a camera see it, through Xlib: found by
-// its title, captured pixel by pixel, and asked to close with WM_DELETE_WINDOW.
+// its title, captured pixel by pixel, moved, sized and given states, and asked to close with
+// WM_DELETE_WINDOW.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -153,6 +154,122 @@ public:
         XSync(display, False);
     }
 
+    // The first viewable window with the title at any depth under the root, as a window manager
+    // puts a client inside its frame; 0 after the time is up.
+    Window WaitForClient(const std::string& title, std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            if (Window found = FindUnder(DefaultRootWindow(display), title, 4))
+            {
+                return found;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    // Whether a window manager runs, by the standard's test: the root names a window that names
+    // itself; false after the time is up.
+    bool WaitForWindowManager(std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            const Window check = CheckWindow(DefaultRootWindow(display));
+            if (check != 0 && CheckWindow(check) == check)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    struct Geometry
+    {
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+
+    // Where the window is on the root window and how big, inside any frame; all 0 when unknown.
+    Geometry GeometryOf(Window window)
+    {
+        Geometry geometry = {0, 0, 0, 0};
+        XWindowAttributes attributes;
+        Window child = 0;
+        if (XGetWindowAttributes(display, window, &attributes) &&
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &geometry.x,
+                                  &geometry.y, &child))
+        {
+            geometry.width = attributes.width;
+            geometry.height = attributes.height;
+        }
+        return geometry;
+    }
+
+    // What a part of the window shows now, which must lie on the screen; empty when it cannot
+    // be read.
+    Image CaptureArea(Window window, int x, int y, int width, int height)
+    {
+        Image image;
+        XImage* shot = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (shot == nullptr)
+        {
+            return image;
+        }
+        image.width = width;
+        image.height = height;
+        image.pixels.reserve(static_cast<std::size_t>(width * height));
+        for (int row = 0; row < height; ++row)
+        {
+            for (int column = 0; column < width; ++column)
+            {
+                const unsigned long value = XGetPixel(shot, column, row);
+                image.pixels.push_back({Channel(value, shot->red_mask),
+                                        Channel(value, shot->green_mask),
+                                        Channel(value, shot->blue_mask)});
+            }
+        }
+        XDestroyImage(shot);
+        return image;
+    }
+
+    // As a program moves and sizes another's window, through the window manager if one runs.
+    void MoveResize(Window window, int x, int y, unsigned width, unsigned height)
+    {
+        XMoveResizeWindow(display, window, x, y, width, height);
+        XSync(display, False);
+    }
+    void Resize(Window window, unsigned width, unsigned height)
+    {
+        XResizeWindow(display, window, width, height);
+        XFlush(display);
+    }
+
+    // Asks the window manager to add or remove up to two of the window's states, as a pager or
+    // the frame's buttons do ("_NET_WM_STATE_MAXIMIZED_VERT", ...).
+    void ChangeState(Window window, bool add, const char* first, const char* second = nullptr)
+    {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = add ? 1 : 0;
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, first, False));
+        event.xclient.data.l[2] =
+            second != nullptr ? static_cast<long>(XInternAtom(display, second, False)) : 0;
+        event.xclient.data.l[3] = 1;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display);
+    }
+
     // What a window manager's close button sends.
     void SendDeleteWindow(Window window)
     {
@@ -181,6 +298,66 @@ private:
             ++shift;
         }
         return static_cast<int>((value & mask) >> shift);
+    }
+
+    // The window a window manager's check property names, 0 when it names none.
+    Window CheckWindow(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        Window named = 0;
+        if (XGetWindowProperty(display, window,
+                               XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            if (type == XA_WINDOW && format == 32 && count == 1)
+            {
+                named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+            }
+            XFree(data);
+        }
+        return named;
+    }
+
+    Window FindUnder(Window parent, const std::string& title, int depth)
+    {
+        Window root = 0;
+        Window up = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (depth == 0 || !XQueryTree(display, parent, &root, &up, &children, &count))
+        {
+            return 0;
+        }
+        Window found = 0;
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            XWindowAttributes attributes;
+            char* name = nullptr;
+            if (XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable && XFetchName(display, children[i], &name) &&
+                name != nullptr)
+            {
+                if (title == name)
+                {
+                    found = children[i];
+                }
+                XFree(name);
+            }
+            if (found == 0)
+            {
+                found = FindUnder(children[i], title, depth - 1);
+            }
+        }
+        if (children != nullptr)
+        {
+            XFree(children);
+        }
+        return found;
     }
 
     Window Find(const std::string& title)

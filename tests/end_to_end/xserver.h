@@ -1,5 +1,6 @@
 // Test helper: an X server of the test's own, on a display number the server picks free at start,
-// so that the test may end it under a running game without touching anyone else's.
+// so that the test may end it under a running game without touching anyone else's; and a window
+// manager on it.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace xserver
@@ -16,7 +18,8 @@ namespace xserver
 class Server
 {
 public:
-    Server()
+    // screen: Xvfb's WIDTHxHEIGHTxDEPTH.
+    explicit Server(const std::string& screen = "1280x1024x24")
     {
         int ends[2];
         if (pipe(ends) != 0)
@@ -31,7 +34,7 @@ public:
             dup2(quiet, 1);
             dup2(quiet, 2);
             const std::string fd = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -74,6 +77,54 @@ public:
 private:
     pid_t pid = -1;
     std::string name;
+};
+
+// openbox managing the server's windows with the configuration file given, until it is stopped.
+class WindowManager
+{
+public:
+    WindowManager(const Server& server, const std::string& configuration)
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            setenv("DISPLAY", server.Name().c_str(), 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execlp("openbox", "openbox", "--config-file", configuration.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+
+    ~WindowManager() { Stop(); }
+
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // False once it has ended, as when another manager runs already.
+    bool Running()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == pid)
+        {
+            pid = -1;
+        }
+        return pid > 0;
+    }
+
+    void Stop()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+private:
+    pid_t pid = -1;
 };
 
 } // namespace xserver

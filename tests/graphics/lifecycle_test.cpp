@@ -266,7 +266,7 @@ TEST_F(Lifecycle, AResetKeepsTheSceneAndAReCreationEmptiesIt)
         {[&]
          {
              drawnBefore = !CentreIsBlack();
-             xwindow::XDoTool("windowsize --sync", window, "1000 600");
+             xwindow::XDoTool("windowsize", window, "1000 600");
          },
          [] { return DXUTGetDeviceSettings().pp.BackBufferWidth == 1000; }},
         {nullptr, [] { return framescript::CountInStep("render") >= 1; }},
@@ -326,7 +326,7 @@ TEST_F(Lifecycle, AResizeIsAResetThatKeepsEverySceneRecord)
     ID3DXMatrixStack* matrixStack = graphics->matrixStack;
     ID3DXMesh* cube = graphics->meshes["cube"];
     framescript::steps = {
-        {[&] { xwindow::XDoTool("windowsize --sync", window, "1200 600"); },
+        {[&] { xwindow::XDoTool("windowsize", window, "1200 600"); },
          [] { return DXUTGetDeviceSettings().pp.BackBufferWidth == 1200; }},
     };
 

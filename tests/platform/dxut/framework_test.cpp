@@ -231,14 +231,13 @@ TEST_F(Framework, CreatesTheWindowAndTheDeviceThroughTheCallbacks)
     EXPECT_EQ(settings.pp.BackBufferFormat, D3DFMT_A8R8G8B8);
     EXPECT_TRUE(settings.pp.Windowed);
     EXPECT_EQ(settings.pp.hDeviceWindow, DXUTGetHWND());
-    // Depth without stencil, and a GL context to match.
+    // Depth without stencil, as the framework asks and reports, and a context with that depth. A
+    // driver may add stencil bits nobody asked for: they are not counted on.
+    EXPECT_EQ(settings.pp.EnableAutoDepthStencil, TRUE);
     EXPECT_EQ(settings.pp.AutoDepthStencilFormat, D3DFMT_D24X8);
     GLint depthBits = 0;
-    GLint stencilBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     EXPECT_GE(depthBits, 24);
-    EXPECT_EQ(stencilBits, 0);
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
@@ -379,19 +378,40 @@ TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessa
 
 TEST_F(Framework, AHangUpEndsTheLoopAsAnInterruptOrATerminationDoes)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    struct Case
     {
+        int signal;
+        // The hang-up is the framework's own to keep: it must not depend on room in the queue.
+        bool fullQueue;
+    };
+    const Case cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGHUP, true}};
+    for (const Case& c : cases)
+    {
+        const std::string name =
+            std::string(strsignal(c.signal)) + (c.fullQueue ? ", event queue full" : "");
         framescript::Reset();
         ASSERT_EQ(Start(), S_OK);
-        steps = {{[signal] { raise(signal); }, [] { return false; }}};
+        steps = {{[c]
+                  {
+                      if (c.fullQueue)
+                      {
+                          SDL_Event user = {};
+                          user.type = SDL_USEREVENT;
+                          while (SDL_PushEvent(&user) > 0)
+                          {
+                          }
+                      }
+                      raise(c.signal);
+                  },
+                  [] { return false; }}};
 
-        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << strsignal(signal);
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << name;
 
-        EXPECT_EQ(framescript::stepIndex, 0u) << strsignal(signal);
-        EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 0)
-            << strsignal(signal);
-        EXPECT_EQ(DXUTGetExitCode(), 0) << strsignal(signal);
+        EXPECT_EQ(framescript::stepIndex, 0u) << name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 0) << name;
+        EXPECT_EQ(DXUTGetExitCode(), 0) << name;
         DXUTShutdown();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 }
 
@@ -642,7 +662,7 @@ TEST_F(Framework, AResizeResetsTheDeviceWithTheNewBackBuffer)
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
     steps = {
-        {[&] { xwindow::XDoTool("windowsize --sync", window, "1200 600"); },
+        {[&] { xwindow::XDoTool("windowsize", window, "1200 600"); },
          [] { return SeenInStep("reset 1200x600"); }},
     };
     events.clear();

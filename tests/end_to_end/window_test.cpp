@@ -1,0 +1,377 @@
+// The real game's window as a window manager and a player change it, each run under an X server
+// of its own: under a manager that maximises every window, the picture fills the window through
+// maximise, restore, a drag and full screen; a manager that comes after the game; a window sized
+// beyond what the device can draw; and full screen on a display wider than that.
+#include <gtest/gtest.h>
+
+// Xlib's macros come after the test framework.
+#include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/runfolder.h"
+#include "tests/end_to_end/x11window.h"
+#include "tests/end_to_end/xserver.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace
+{
+
+using runfolder::EndLines;
+using runfolder::Lines;
+using runfolder::ReadLines;
+using runfolder::RunningLine;
+using runfolder::StartingWith;
+using std::chrono::milliseconds;
+using x11window::Image;
+using x11window::Pixel;
+using Geometry = x11window::Display::Geometry;
+
+const milliseconds startTime(60000);
+// Every change here waits on what it should bring about, never longer than this.
+const milliseconds changeTime(30000);
+
+// The scene's colours, as the play test reads them.
+bool IsFloor(const Pixel& p)
+{
+    return p.g > 50 && p.r < 30 && p.b < 30;
+}
+bool IsWall(const Pixel& p)
+{
+    return p.r > 60 && p.g > 60 && std::abs(p.r - p.g) < 20 && p.b < 30;
+}
+
+// The first floor row of a column under the far wall, or -1 when the column does not show the
+// wall over the floor.
+int HorizonRow(const Image& image, int x)
+{
+    for (int y = 1; y < image.height; ++y)
+    {
+        if (IsFloor(image.At(x, y)))
+        {
+            return IsWall(image.At(x, y - 1)) ? y : -1;
+        }
+    }
+    return -1;
+}
+
+// Whether the picture is the arena from the starting eye drawn over the whole window: the far
+// wall at the top corners, the floor at the bottom ones, and across the width the horizon where
+// the projection puts it for the window's height (316 of 600 rows). A picture drawn smaller than
+// the window leaves part of it undrawn, or puts the horizon elsewhere.
+bool FillsWindow(const Image& image)
+{
+    if (image.width < 64 || image.height < 64)
+    {
+        return false;
+    }
+    const int right = image.width - 3;
+    const int bottom = image.height - 3;
+    if (!IsWall(image.At(2, 2)) || !IsWall(image.At(right, 2)) || !IsFloor(image.At(2, bottom)) ||
+        !IsFloor(image.At(right, bottom)))
+    {
+        return false;
+    }
+    const double horizon = image.height * 316.0 / 600.0;
+    int matching = 0;
+    for (double at : {0.1, 0.3, 0.5, 0.7, 0.9})
+    {
+        const int row = HorizonRow(image, static_cast<int>(at * (image.width - 1)));
+        matching += row >= 0 && std::abs(row - horizon) <= 4.0 ? 1 : 0;
+    }
+    // The thrown box may stand in front of one column or two.
+    return matching >= 3;
+}
+
+std::string Text(const Geometry& g)
+{
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+           "+" + std::to_string(g.y);
+}
+
+// Waits until the window's geometry passes the test and then its picture fills it; false after
+// the time is up, with what was seen last.
+bool WaitForPicture(x11window::Display& display, Window window,
+                    const std::function<bool(const Geometry&)>& wanted, Geometry* seen)
+{
+    const auto end = std::chrono::steady_clock::now() + changeTime;
+    do
+    {
+        *seen = display.GeometryOf(window);
+        if (wanted(*seen) && FillsWindow(display.Capture(window)))
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+// xdotool on the server's display, for the keys a player presses.
+int Xdo(const xserver::Server& server, const std::string& arguments)
+{
+    return std::system(("DISPLAY=" + server.Name() + " timeout 10 xdotool " + arguments).c_str());
+}
+
+// True while the game runs; once it has ended, its code or signal is kept in it.
+bool Alive(gameprocess::Game& game)
+{
+    return game.Wait(milliseconds(0)) == -1 && game.signal == 0;
+}
+
+// The game on the server's display with a sound device that plays into nothing. Mesa keeps no
+// shader cache here: in the sanitizer build its writer thread, busy with the shaders of a window
+// changed just before the game closes, now and then makes the leak check at exit fail on its own.
+gameprocess::Game StartOn(const xserver::Server& server, const std::string& folder)
+{
+    return gameprocess::Game(DORVASK_PROGRAM, folder,
+                             {{"DISPLAY", server.Name()},
+                              {"ALSOFT_DRIVERS", "null"},
+                              {"MESA_SHADER_CACHE_DISABLE", "true"}},
+                             {"WAYLAND_DISPLAY"});
+}
+
+// An openbox configuration in the folder, maximising every window or none.
+std::string Configuration(const std::string& folder, bool maximiseEveryWindow)
+{
+    const std::string path = folder + "/rc.xml";
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n";
+    if (maximiseEveryWindow)
+    {
+        out << "  <applications>\n"
+               "    <application class=\"*\"><maximized>yes</maximized></application>\n"
+               "  </applications>\n";
+    }
+    out << "</openbox_config>\n";
+    return path;
+}
+
+TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWindowBecomes)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("window-manager");
+    xserver::WindowManager manager(server, Configuration(folder, true));
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+    ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
+    ASSERT_TRUE(manager.Running());
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    const Window window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    Geometry seen = {};
+
+    // Maximised from the start: as wide as the screen, under the manager's title bar.
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
+        &seen))
+        << "maximised: " << Text(seen);
+
+    display.ChangeState(window, false, "_NET_WM_STATE_MAXIMIZED_VERT",
+                        "_NET_WM_STATE_MAXIMIZED_HORZ");
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [](const Geometry& g) { return g.width == 800 && g.height == 600; },
+        &seen))
+        << "restored: " << Text(seen);
+
+    // A corner dragged: the manager passes on each step; the last one stays.
+    for (int step = 1; step <= 200; ++step)
+    {
+        display.Resize(window, 800 + step, 600 + step / 2);
+    }
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [](const Geometry& g) { return g.width == 1000 && g.height == 700; },
+        &seen))
+        << "dragged: " << Text(seen);
+    const Geometry windowed = seen;
+
+    // Alt+Enter: the display covered, then the window back where and as it was.
+    EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+    EXPECT_TRUE(WaitForPicture(
+        display, window,
+        [](const Geometry& g)
+        { return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0; },
+        &seen))
+        << "full screen: " << Text(seen);
+    EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [&](const Geometry& g) { return Text(g) == Text(windowed); }, &seen))
+        << "back from full screen: " << Text(seen) << ", was " << Text(windowed);
+
+    display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
+                        "_NET_WM_STATE_MAXIMIZED_HORZ");
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
+        &seen))
+        << "maximised again: " << Text(seen);
+
+    display.SendDeleteWindow(window);
+    const int code = game.Wait(milliseconds(20000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+    EXPECT_EQ(StartingWith(log, "!!Error"), Lines{});
+    // Nothing refused or failed on the way.
+    for (const std::string& line : ReadLines(folder + "/stderr.txt"))
+    {
+        EXPECT_EQ(line.find("DXUT"), std::string::npos) << line;
+    }
+}
+
+TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("window-manager-later");
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+
+    // Without a manager the game holds its window's size; the manager takes it over.
+    xserver::WindowManager manager(server, Configuration(folder, false));
+    ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
+    const Window window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    Geometry seen = {};
+    const auto framed = std::chrono::steady_clock::now() + changeTime;
+    do
+    {
+        std::this_thread::sleep_for(milliseconds(50));
+        seen = display.GeometryOf(window);
+    } while (seen.y == 0 && std::chrono::steady_clock::now() < framed);
+    display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
+                        "_NET_WM_STATE_MAXIMIZED_HORZ");
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
+        &seen))
+        << "maximised: " << Text(seen);
+
+    display.SendDeleteWindow(window);
+    EXPECT_EQ(game.Wait(milliseconds(20000)), 0) << "signal " << game.signal;
+}
+
+TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGameLivesOn)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("window-too-large");
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+    const Window window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+
+    // X's largest window, asked for by another program; no window manager stands in the way.
+    const Geometry before = display.GeometryOf(window);
+    display.MoveResize(window, 0, 0, 32767, 32767);
+    Geometry seen = {};
+    const auto end = std::chrono::steady_clock::now() + changeTime;
+    do
+    {
+        std::this_thread::sleep_for(milliseconds(50));
+        seen = display.GeometryOf(window);
+    } while ((seen.width == before.width || seen.width == 32767 || seen.height == 32767) &&
+             Alive(game) && std::chrono::steady_clock::now() < end);
+    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_LT(seen.width, 32767) << Text(seen);
+    ASSERT_LT(seen.height, 32767) << Text(seen);
+    ASSERT_GT(seen.width, before.width) << Text(seen);
+    ASSERT_GT(seen.height, before.height) << Text(seen);
+
+    // Drawn at that size: with each corner of the window brought onto the screen in turn, the
+    // far wall fills the top one and the floor the bottom one.
+    struct Corner
+    {
+        const char* name;
+        bool bottom;
+    };
+    for (const Corner& corner : {Corner{"top right", false}, Corner{"bottom right", true}})
+    {
+        const int x = 1280 - seen.width;
+        const int y = corner.bottom ? 1024 - seen.height : 0;
+        display.MoveResize(window, x, y, static_cast<unsigned>(seen.width),
+                           static_cast<unsigned>(seen.height));
+        bool drawn = false;
+        const auto until = std::chrono::steady_clock::now() + changeTime;
+        while (!drawn && Alive(game) && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for(milliseconds(100));
+            const Image area = display.CaptureArea(window, seen.width - 32,
+                                                   corner.bottom ? seen.height - 32 : 0, 32, 32);
+            drawn = area.width == 32;
+            for (const Pixel& p : area.pixels)
+            {
+                drawn = drawn && (corner.bottom ? IsFloor(p) : IsWall(p));
+            }
+        }
+        EXPECT_TRUE(drawn) << corner.name << " of " << Text(seen);
+    }
+    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+
+    display.SendDeleteWindow(window);
+    const int code = game.Wait(milliseconds(60000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+}
+
+TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePlaysOnWindowed)
+{
+    // Wider than the 16384 pixels that Mesa's llvmpipe draws at most.
+    xserver::Server server("17000x1000x24");
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("display-too-wide");
+    gameprocess::Game game(StartOn(server, folder));
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+    const Window window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const Geometry windowed = display.GeometryOf(window);
+
+    EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
+    EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+    const std::string refusal = "DXUT: full screen refused: the display is larger than the device "
+                                "can draw; it stays windowed";
+    bool refused = false;
+    const auto end = std::chrono::steady_clock::now() + changeTime;
+    while (!refused && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(milliseconds(50));
+        for (const std::string& line : ReadLines(folder + "/stderr.txt"))
+        {
+            refused = refused || line.find(refusal) != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(refused) << "no refusal traced";
+    Geometry seen = {};
+    EXPECT_TRUE(WaitForPicture(
+        display, window, [&](const Geometry& g) { return Text(g) == Text(windowed); }, &seen))
+        << "after the refusal: " << Text(seen) << ", was " << Text(windowed);
+    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+
+    display.SendDeleteWindow(window);
+    const int code = game.Wait(milliseconds(20000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const Lines log = ReadLines(folder + "/Log.txt");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+}
+
+} // namespace
