@@ -1,5 +1,5 @@
 // The window framework's ends that come from outside the program: the display connection lost for
-// good, a hang-up from the terminal that started it, and writes that nobody reads.
+// good, and a hang-up from the terminal that started it.
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
@@ -49,22 +49,6 @@ int OnConnectionLost(Display*)
 
 } // namespace
 
-void dxut::IgnoreBrokenPipes()
-{
-    // A write to a pipe or socket nobody reads any more (standard error, or the display connection
-    // while its server goes away) then fails with EPIPE instead of ending the process, and the
-    // program ends its own way. Left alone when whoever started the process chose otherwise.
-    struct sigaction action = {};
-    if (sigaction(SIGPIPE, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
-        action.sa_handler == SIG_DFL)
-    {
-        action = {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGPIPE, &action, nullptr);
-    }
-}
-
 void dxut::InstallEndHandlers()
 {
     static bool installed = false;
@@ -73,7 +57,6 @@ void dxut::InstallEndHandlers()
         return;
     }
     installed = true;
-    IgnoreBrokenPipes();
     XSetIOErrorHandler(OnConnectionLost);
     // As SDL treats SIGINT and SIGTERM: none when the program asks SDL for no signal handlers, and
     // a hang-up the program was started to ignore stays ignored.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dxut/dxut.h"
+#include "platform/win32/brokenpipes.h"
 
 #include <SDL.h>
 
@@ -133,8 +134,6 @@ void ResizeBackBuffer(int width, int height);
 void RenderFrameAlone();
 
 // Ends from outside (dxutend.cpp).
-// A write nobody reads fails instead of ending the process; called before anything is written.
-void IgnoreBrokenPipes();
 // Once the display is open: a lost display connection ends the process after the program's
 // display-lost callback; a hang-up asks the frame loop to quit, as SIGINT and SIGTERM do.
 void InstallEndHandlers();

@@ -1,7 +1,7 @@
 // This platform's process entry: hands control to the program's WinMain as Windows would.
 #include "platform/win32/windows.h"
 
-#include <signal.h>
+#include "platform/win32/brokenpipes.h"
 
 #include <string>
 
@@ -32,25 +32,11 @@ std::string JoinArguments(int argc, char** argv)
     return line;
 }
 
-// Writing to a pipe that nobody reads fails on Windows; it does not end the process. So here too,
-// from the first line the program writes, unless whoever started the process chose otherwise.
-void IgnoreBrokenPipes()
-{
-    struct sigaction action = {};
-    if (sigaction(SIGPIPE, nullptr, &action) == 0 && (action.sa_flags & SA_SIGINFO) == 0 &&
-        action.sa_handler == SIG_DFL)
-    {
-        action = {};
-        action.sa_handler = SIG_IGN;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGPIPE, &action, nullptr);
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // From the first line the program writes.
     IgnoreBrokenPipes();
     std::string commandLine = JoinArguments(argc, argv);
     return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine.data(), SW_SHOWDEFAULT);
