@@ -170,6 +170,9 @@ const int sdlButtonOfDeviceButton[8] = {
 
 const LONG wheelCountsPerNotch = 120;
 
+// How often a mouse waiting for the pointer asks X again: as often as SDL's own wait would.
+const Uint32 pointerRetryMilliseconds = 50;
+
 LONG ClampToLong(std::int64_t value)
 {
     if (value > INT32_MAX)
@@ -213,6 +216,12 @@ private:
     ~SdlDevice() override;
     static int SDLCALL Watch(void* device, SDL_Event* event);
     void OnEvent(const SDL_Event& event);
+    // Puts the mouse in relative mode once no other program holds the pointer; until then it
+    // reads as acquired, its motion unconfined, and each read past a short while tries again.
+    // SDL itself would wait for the pointer, up to seconds, holding the frame loop: a window
+    // manager holds it while it brings a window back, another program while a menu is open.
+    // False when SDL refuses relative mode.
+    bool TakePointer();
     bool WindowHasFocus() const;
     // Drops the device after the focus went; reads report the loss until it is taken again.
     void Lose();
@@ -237,6 +246,8 @@ private:
     bool acquired = false;
     bool lossPending = false; // reads answer DIERR_INPUTLOST until Acquire or Unacquire
     bool relativeMode = false;
+    bool pointerPending = false; // acquired, waiting for the pointer; see TakePointer
+    Uint32 pointerTriedAt = 0;   // SDL ticks
     std::int64_t motionX = 0;
     std::int64_t motionY = 0;
     std::int64_t motionZ = 0;
@@ -369,21 +380,9 @@ HRESULT SdlDevice::Acquire()
     {
         return DIERR_OTHERAPPHASPRIO;
     }
-    if (!keyboard && exclusive)
+    if (!keyboard && exclusive && !TakePointer())
     {
-        if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
-        {
-            return DIERR_OTHERAPPHASPRIO;
-        }
-        relativeMode = true;
-        // Switching relative mode on leaves SDL without a pointer position, so a warping SDL
-        // would drop the first motion; placing the pointer at the centre, where SDL put it,
-        // gives it one without moving anything.
-        SDL_Window* window = SDL_GetWindowFromID(windowId);
-        int width = 0;
-        int height = 0;
-        SDL_GetWindowSize(window, &width, &height);
-        SDL_WarpMouseInWindow(window, width / 2, height / 2);
+        return DIERR_OTHERAPPHASPRIO;
     }
     motionX = motionY = motionZ = 0;
     lossPending = false;
@@ -482,6 +481,30 @@ void SdlDevice::OnEvent(const SDL_Event& event)
     }
 }
 
+bool SdlDevice::TakePointer()
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    pointerTriedAt = SDL_GetTicks();
+    pointerPending = !SDL_GetWindowGrab(window) && !XPointerFree(window);
+    if (pointerPending)
+    {
+        return true;
+    }
+    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
+    {
+        return false;
+    }
+    relativeMode = true;
+    // Switching relative mode on leaves SDL without a pointer position, so a warping SDL would
+    // drop the first motion; placing the pointer at the centre, where SDL put it, gives it one
+    // without moving anything.
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    SDL_WarpMouseInWindow(window, width / 2, height / 2);
+    return true;
+}
+
 bool SdlDevice::WindowHasFocus() const
 {
     SDL_Window* focus = SDL_GetKeyboardFocus();
@@ -501,6 +524,7 @@ void SdlDevice::Drop()
         SDL_SetRelativeMouseMode(SDL_FALSE);
         relativeMode = false;
     }
+    pointerPending = false;
     acquired = false;
     keysHeldByX.clear();
     buttonsFromX = 0;
@@ -599,6 +623,12 @@ void SdlDevice::ReadKeyboard(BYTE* state)
 
 void SdlDevice::ReadMouse(DIMOUSESTATE2* state)
 {
+    if (pointerPending &&
+        SDL_TICKS_PASSED(SDL_GetTicks(), pointerTriedAt + pointerRetryMilliseconds))
+    {
+        // A refusal now leaves the mouse as it is, acquired and unconfined.
+        TakePointer();
+    }
     state->lX = ClampToLong(motionX);
     state->lY = ClampToLong(motionY);
     state->lZ = ClampToLong(motionZ);

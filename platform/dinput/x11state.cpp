@@ -1,5 +1,6 @@
-// The X server's own record of held keys and pointer buttons, asked on SDL's own connection.
-// None of the requests here can fail with an X error, so nothing reaches SDL's error handler.
+// The X server's own record of held keys and pointer buttons, and whether the pointer is free,
+// asked on SDL's own connection. None of the requests here can fail with an X error, so nothing
+// reaches SDL's error handler.
 #include "platform/dinput/x11state.h"
 
 #include <SDL_syswm.h>
@@ -193,6 +194,23 @@ bool XReadButtons(SDL_Window* window, Uint32* buttons)
         *buttons |= (mask & mapping.mask) ? mapping.sdlMask : 0;
     }
     return true;
+}
+
+bool XPointerFree(SDL_Window* window)
+{
+    SDL_SysWMinfo info;
+    if (!InfoOf(window, &info))
+    {
+        return true;
+    }
+    Display* display = info.info.x11.display;
+    const int result = XGrabPointer(display, info.info.x11.window, False, 0, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess)
+    {
+        XUngrabPointer(display, CurrentTime);
+    }
+    return result == GrabSuccess;
 }
 
 bool XPutBackReleases(SDL_Window* window, Uint32 buttons)

@@ -28,5 +28,10 @@ bool XReadButtons(SDL_Window* window, Uint32* buttons);
 // goes to the server. False when the window is not on X.
 bool XPutBackReleases(SDL_Window* window, Uint32 buttons);
 
+// True when the pointer could be grabbed for the window now, found by grabbing it and letting go
+// at once: one round trip, no waiting. Call only while SDL holds no grab of its own that must
+// last (it grabs again when relative mode goes on). True when the window is not on X.
+bool XPointerFree(SDL_Window* window);
+
 // The SDL buttons that XReadButtons can report.
 const Uint32 xReportedButtons = SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;

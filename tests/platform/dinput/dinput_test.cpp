@@ -614,4 +614,39 @@ TEST_F(InputLayer, ReleasingAnAcquiredMouseFreesThePointer)
     EXPECT_FALSE(SDL_GetRelativeMouseMode());
 }
 
+// Another program holding the pointer (a window manager bringing the window back, a menu open)
+// leaves the mouse acquired without waiting, and the pointer is taken once it is let go.
+TEST_F(InputLayer, AnExclusiveMouseDoesNotWaitForAPointerHeldElsewhere)
+{
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(XGrabPointer(other, DefaultRootWindow(other), 0, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
+              GrabSuccess);
+    XSync(other, 0);
+
+    // SDL's own grab would try a hundred times, 50 ms apart, before it gave up.
+    const unsigned long before = window.NextXRequest();
+    EXPECT_EQ(mouse->Acquire(), DI_OK);
+    const unsigned long requests = window.NextXRequest() - before;
+    EXPECT_LE(requests, 4u) << "X requests made by Acquire";
+    EXPECT_FALSE(SDL_GetRelativeMouseMode());
+    Mouse();
+
+    XUngrabPointer(other, CurrentTime);
+    XSync(other, 0);
+    EXPECT_TRUE(XWindow::PumpUntil(
+        [&]
+        {
+            Mouse();
+            return SDL_GetRelativeMouseMode() == SDL_TRUE;
+        }))
+        << "the pointer was never taken";
+    // The game holds it now: another program's grab is refused.
+    EXPECT_EQ(XGrabPointer(other, DefaultRootWindow(other), 0, ButtonPressMask, GrabModeAsync,
+                           GrabModeAsync, 0, 0, CurrentTime),
+              AlreadyGrabbed);
+    XCloseDisplay(other);
+}
+
 } // namespace
