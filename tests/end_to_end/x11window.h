@@ -360,37 +360,10 @@ private:
         return found;
     }
 
+    // The first viewable top-level window with the title, 0 when there is none.
     Window Find(const std::string& title)
     {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        {
-            return 0;
-        }
-        Window found = 0;
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            XWindowAttributes attributes;
-            char* name = nullptr;
-            if (XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable && XFetchName(display, children[i], &name) &&
-                name != nullptr)
-            {
-                if (title == name)
-                {
-                    found = children[i];
-                }
-                XFree(name);
-            }
-        }
-        if (children != nullptr)
-        {
-            XFree(children);
-        }
-        return found;
+        return FindUnder(DefaultRootWindow(display), title, 1);
     }
 
     ::Display* display;

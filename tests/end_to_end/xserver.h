@@ -15,6 +15,17 @@
 namespace xserver
 {
 
+// Ends the child and waits for it; pid becomes -1.
+inline void Terminate(pid_t* pid)
+{
+    if (*pid > 0)
+    {
+        kill(*pid, SIGTERM);
+        waitpid(*pid, nullptr, 0);
+        *pid = -1;
+    }
+}
+
 class Server
 {
 public:
@@ -64,15 +75,7 @@ public:
     const std::string& Name() const { return name; }
 
     // Ends the server as a session's end does; its clients' connections break.
-    void Stop()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
+    void Stop() { Terminate(&pid); }
 
 private:
     pid_t pid = -1;
@@ -113,15 +116,7 @@ public:
         return pid > 0;
     }
 
-    void Stop()
-    {
-        if (pid > 0)
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
+    void Stop() { Terminate(&pid); }
 
 private:
     pid_t pid = -1;
