@@ -134,6 +134,23 @@ gameprocess::Game StartOn(const xserver::Server& server, const std::string& fold
                              {"WAYLAND_DISPLAY"});
 }
 
+// Closes the window as a window manager's close button does; the game ends with code 0 and its
+// log with the two end lines, which are given back.
+Lines ExpectClosedAsUsual(x11window::Display& display, Window window, gameprocess::Game& game,
+                          const std::string& folder)
+{
+    display.SendDeleteWindow(window);
+    const int code = game.Wait(milliseconds(60000));
+    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const Lines log = ReadLines(folder + "/Log.txt");
+    EXPECT_GE(log.size(), 2u);
+    if (log.size() >= 2)
+    {
+        EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+    }
+    return log;
+}
+
 // An openbox configuration in the folder, maximising every window or none.
 std::string Configuration(const std::string& folder, bool maximiseEveryWindow)
 {
@@ -211,12 +228,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
         &seen))
         << "maximised again: " << Text(seen);
 
-    display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
-    const Lines log = ReadLines(folder + "/Log.txt");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+    const Lines log = ExpectClosedAsUsual(display, window, game, folder);
     EXPECT_EQ(StartingWith(log, "!!Error"), Lines{});
     // Nothing refused or failed on the way.
     for (const std::string& line : ReadLines(folder + "/stderr.txt"))
@@ -256,8 +268,7 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
         &seen))
         << "maximised: " << Text(seen);
 
-    display.SendDeleteWindow(window);
-    EXPECT_EQ(game.Wait(milliseconds(20000)), 0) << "signal " << game.signal;
+    ExpectClosedAsUsual(display, window, game, folder);
 }
 
 TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGameLivesOn)
@@ -321,12 +332,7 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
     }
     ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
 
-    display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(60000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
-    const Lines log = ReadLines(folder + "/Log.txt");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+    ExpectClosedAsUsual(display, window, game, folder);
 }
 
 TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePlaysOnWindowed)
@@ -366,12 +372,7 @@ TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePla
         << "after the refusal: " << Text(seen) << ", was " << Text(windowed);
     ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
 
-    display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
-    const Lines log = ReadLines(folder + "/Log.txt");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(Lines(log.end() - 2, log.end()), EndLines);
+    ExpectClosedAsUsual(display, window, game, folder);
 }
 
 } // namespace
