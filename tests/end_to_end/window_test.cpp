@@ -134,6 +134,18 @@ gameprocess::Game StartOn(const xserver::Server& server, const std::string& fold
                              {"WAYLAND_DISPLAY"});
 }
 
+// Waits until the game runs its running state and shows its window on the display.
+void WaitUntilRunning(gameprocess::Game& game, const std::string& folder,
+                      x11window::Display& display, Window* window)
+{
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state";
+    ASSERT_TRUE(display.IsOpen());
+    *window = display.WaitForClient("Dorvask", startTime);
+    ASSERT_NE(*window, 0u) << "no window titled Dorvask";
+}
+
 // Closes the window as a window manager's close button does; the game ends with code 0 and its
 // log with the two end lines, which are given back.
 Lines ExpectClosedAsUsual(x11window::Display& display, Window window, gameprocess::Game& game,
@@ -277,13 +289,9 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
     ASSERT_TRUE(server.Started()) << "no X server of the test's own";
     const std::string folder = runfolder::Make("window-too-large");
     gameprocess::Game game(StartOn(server, folder));
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
     x11window::Display display(server.Name().c_str());
-    ASSERT_TRUE(display.IsOpen());
-    const Window window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    Window window = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
 
     // X's largest window, asked for by another program; no window manager stands in the way.
     const Geometry before = display.GeometryOf(window);
@@ -342,13 +350,9 @@ TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePla
     ASSERT_TRUE(server.Started()) << "no X server of the test's own";
     const std::string folder = runfolder::Make("display-too-wide");
     gameprocess::Game game(StartOn(server, folder));
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
     x11window::Display display(server.Name().c_str());
-    ASSERT_TRUE(display.IsOpen());
-    const Window window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    Window window = 0;
+    ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
     const Geometry windowed = display.GeometryOf(window);
 
     EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);

@@ -109,33 +109,12 @@ public:
     // What the window shows now; empty when it cannot be read.
     Image Capture(Window window)
     {
-        Image image;
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, window, &attributes))
         {
-            return image;
+            return Image();
         }
-        XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                 static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (shot == nullptr)
-        {
-            return image;
-        }
-        image.width = attributes.width;
-        image.height = attributes.height;
-        image.pixels.reserve(static_cast<std::size_t>(image.width * image.height));
-        for (int y = 0; y < image.height; ++y)
-        {
-            for (int x = 0; x < image.width; ++x)
-            {
-                const unsigned long value = XGetPixel(shot, x, y);
-                image.pixels.push_back({Channel(value, shot->red_mask),
-                                        Channel(value, shot->green_mask),
-                                        Channel(value, shot->blue_mask)});
-            }
-        }
-        XDestroyImage(shot);
-        return image;
+        return CaptureArea(window, 0, 0, attributes.width, attributes.height);
     }
 
     // A plain mapped window of the test's own at (x, y), for the focus to go to; the caller
