@@ -36,6 +36,11 @@ void Fail(int code)
     }
 }
 
+int Limit(int size, int limit)
+{
+    return limit > 0 && size > limit ? limit : size;
+}
+
 void SetExitHandler()
 {
     if (!g.exitHandlerSet)
@@ -287,7 +292,7 @@ void DXUTShutdown()
     }
     if (g.window != nullptr)
     {
-        StopKeepingWindowSize();
+        StopFollowingWindow();
         SDL_DestroyWindow(g.window);
         g.window = nullptr;
     }

@@ -3,6 +3,7 @@
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
+#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 
@@ -172,7 +173,7 @@ HRESULT ResetDevice(const DXUTDeviceSettings& settings)
 
 void dxut::ResizeBackBuffer(int width, int height)
 {
-    if (g.device == nullptr || !g.settings.pp.Windowed || width <= 0 || height <= 0)
+    if (g.device == nullptr || width <= 0 || height <= 0)
     {
         return;
     }
@@ -200,11 +201,16 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     {
         EndDevice();
     }
-    if (windowed && width > 0 && height > 0)
+    int shownWidth = 0;
+    int shownHeight = 0;
+    if (!ReportedSize(&shownWidth, &shownHeight))
+    {
+        SDL_GetWindowSize(g.window, &shownWidth, &shownHeight);
+    }
+    if (windowed && width > 0 && height > 0 && (width != shownWidth || height != shownHeight))
     {
         SDL_SetWindowSize(g.window, width, height);
     }
-    SDL_ShowWindow(g.window);
     if (g.context == nullptr)
     {
         g.context = SDL_GL_CreateContext(g.window);
@@ -220,6 +226,8 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     {
         ReadDeviceLimits();
     }
+    // Shown once window managers can know its largest size.
+    SDL_ShowWindow(g.window);
     if (g.direct3D == nullptr)
     {
         g.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -323,8 +331,9 @@ HRESULT DXUTToggleFullScreen()
     settings.pp.Windowed = settings.pp.Windowed ? FALSE : TRUE;
     if (settings.pp.Windowed)
     {
-        settings.pp.BackBufferWidth = static_cast<UINT>(g.windowedWidth);
-        settings.pp.BackBufferHeight = static_cast<UINT>(g.windowedHeight);
+        // Whatever size the window has once it is windowed again.
+        settings.pp.BackBufferWidth = 0;
+        settings.pp.BackBufferHeight = 0;
     }
     return DXUTChangeDevice(&settings);
 }

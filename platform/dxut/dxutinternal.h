@@ -55,22 +55,19 @@ struct Framework
     // Which callbacks the current device has been through, so each end undoes only what was done.
     bool deviceObjectsCreated;
     bool deviceObjectsReset;
-    // The windowed client area, for the way back from full screen.
-    int windowedX;
-    int windowedY;
-    int windowedWidth;
-    int windowedHeight;
-    // The window covers its display, by the window manager's full-screen state or, without one
-    // that offers it, by its own position and size.
+    // Full screen was had: from the window manager, by the full-screen state it was asked for,
+    // or with none, by the window's own place and size. Without a manager the window goes back
+    // to its windowed area afterwards; a manager puts it back itself.
     bool fullScreen;
     bool fullScreenByManager;
+    SDL_Rect windowedArea;
     // The largest back buffer the device can draw, 0 while unknown. The GL driver cannot draw
-    // into a window larger than that at all; windowTooLarge holds while it is, as X last said.
+    // into a window larger than that at all.
     int maxBackBufferWidth;
     int maxBackBufferHeight;
-    bool windowTooLarge;
-    // Until then (SDL ticks; 0 for never) the frame loop follows the window's size as X has it.
-    Uint32 followSizeUntil;
+    // The client size last told to the program with WM_SIZE, so that each size is told once.
+    int toldWidth;
+    int toldHeight;
 
     int exitCode;
     bool quit;
@@ -98,6 +95,8 @@ void Trace(const char* file, DWORD line, const std::string& what, HRESULT hr);
 void TraceSdl(const char* file, DWORD line, const char* what);
 // Keeps the first failure's code: later failures are consequences of it.
 void Fail(int code);
+// The size, or the limit when it is larger and the limit is known (above 0).
+int Limit(int size, int limit);
 // Whichever way the program ends, the framework shuts down with the process.
 void SetExitHandler();
 // The clock and rendering follow the minimised and inactive pauses.
@@ -105,20 +104,22 @@ void UpdatePause();
 
 // Window and messages (dxutwindow.cpp).
 HWND WindowHandle();
-// Reads the largest back buffer of the current GL context, and keeps the window within it; called
-// once the window's context is current.
+// Reads the largest back buffer of the current GL context, tells window managers that it is the
+// window's largest size, and follows the window's size from then on; called once the window's
+// context is current, before the window is first shown.
 void ReadDeviceLimits();
-// Puts the window into the mode and size the settings ask for, then sets the back-buffer size to
-// the window's client area as the X server has it now, never larger than the device can draw;
-// called before the device is made or reset with them. A window manager may carry a change out
-// later: the resize it sends resets the device again. False, with a trace, when full screen
-// cannot be had: the window then stays as it was and pp becomes windowed at its size.
+// Puts the window into the mode the settings ask for, and into the size they ask for when the
+// program asks for a new one (a size of 0 asks for none); then gives pp the window's client size
+// as X last reported it, never larger than the device can draw. Called before the device is made
+// or reset with them. A window manager may carry a change out later, as full screen: the frame
+// loop then follows. False, with a trace, when full screen cannot be had: the window then stays
+// as it was and pp becomes windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
-// For a short while after SDL and the X server disagreed on the window's size, gives the back
-// buffer the size they agree on again; called by the frame loop before each frame.
+// Gives the back buffer the window's client size as X last reported it, once per new size, with
+// WM_SIZE first; called by the frame loop after the window's events.
 void FollowWindowSize();
-// False while the window is larger than the device can draw: no frame may be drawn into it then.
-// Reads the display's news first; called before each frame is drawn.
+// False while the window is larger than the device can draw, as X last reported it: the driver
+// cannot draw into it then, so no frame may be drawn.
 bool WindowFitsDevice();
 // One SDL event, turned into the window messages the program sees.
 void HandleEvent(const SDL_Event& event);
@@ -143,7 +144,7 @@ void QuitOnHangUp();
 // The text helper's open fonts, closed at shutdown with the rest of the framework.
 void CloseFonts();
 
-// The back buffer's size in pixels, for drawing text in window coordinates; 0 without a window.
+// The back buffer's size in pixels, for drawing text in window coordinates; 0 without a device.
 void GetDrawableSize(int* width, int* height);
 
 } // namespace dxut

@@ -26,16 +26,22 @@ HWND WindowHandle()
 namespace
 {
 
-// How long full screen may take to cover the display once asked for, after SDL's own short wait
-// for a window manager's answer. Without a manager the X server carries the change out at once.
-const Uint32 fullScreenWaitMilliseconds = 100;
+// A new window's client size until a device asks for another.
+const int defaultWidth = 800;
+const int defaultHeight = 600;
 
-// How long the frame loop goes on asking X for the window's size after SDL and X disagreed on it.
-// A window manager may tell SDL a new size before the X server has it; X's own change then brings
-// SDL no resize, as SDL holds that size already.
-const Uint32 sizeFollowMilliseconds = 1000;
+// Gives a message to the program's callback first; true when the framework handles it as well.
+bool Deliver(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bool noFurtherProcessing = false;
+    if (g.msgProc)
+    {
+        g.msgProc(WindowHandle(), message, wParam, lParam, &noFurtherProcessing);
+    }
+    return !noFurtherProcessing;
+}
 
-// The client area as the X server has it; without an X window behind it, as SDL has it.
+// The client area as the X server has it now; without an X window behind it, as SDL has it.
 void ReadClientArea(SDL_Rect* area)
 {
     if (!XClientArea(g.window, area))
@@ -45,16 +51,20 @@ void ReadClientArea(SDL_Rect* area)
     }
 }
 
+// The client size as X reported it last; as SDL has it before the window is followed.
+void ReportedClientSize(int* width, int* height)
+{
+    if (!ReportedSize(width, height))
+    {
+        SDL_GetWindowSize(g.window, width, height);
+    }
+}
+
 // True when the device can draw a back buffer of this size; any size while its limits are unknown.
 bool DeviceCanDraw(int width, int height)
 {
-    return (g.maxBackBufferWidth <= 0 || width <= g.maxBackBufferWidth) &&
-           (g.maxBackBufferHeight <= 0 || height <= g.maxBackBufferHeight);
-}
-
-int Limit(int size, int limit)
-{
-    return limit > 0 && size > limit ? limit : size;
+    return Limit(width, g.maxBackBufferWidth) == width &&
+           Limit(height, g.maxBackBufferHeight) == height;
 }
 
 // The smaller of two limits, either of which may be unknown (0).
@@ -63,49 +73,59 @@ int Smaller(int first, int second)
     return first <= 0 ? second : Limit(first, second);
 }
 
-// Waits until the window covers the display, or until the time is up; real gets the area the
-// window has. SDL reads the display meanwhile, so what comes in waits in its queue for the loop.
-bool WaitUntilCovering(const SDL_Rect& display, SDL_Rect* real)
+// The back buffer takes the client size X reported last, never larger than the device draws.
+void TakeWindowSize(D3DPRESENT_PARAMETERS* pp)
 {
-    const Uint32 start = SDL_GetTicks();
-    for (;;)
+    int width = 0;
+    int height = 0;
+    ReportedClientSize(&width, &height);
+    pp->BackBufferWidth = static_cast<UINT>(Limit(width, g.maxBackBufferWidth));
+    pp->BackBufferHeight = static_cast<UINT>(Limit(height, g.maxBackBufferHeight));
+    g.toldWidth = width;
+    g.toldHeight = height;
+}
+
+// Tells the program the client size X reported last with WM_SIZE and then, unless the program
+// keeps the message, gives the back buffer that size once the device can draw it; true unless the
+// program kept the message.
+bool TellSize(WPARAM kind)
+{
+    int width = 0;
+    int height = 0;
+    ReportedClientSize(&width, &height);
+    g.toldWidth = width;
+    g.toldHeight = height;
+    if (!Deliver(WM_SIZE, kind, MAKELPARAM(width, height)))
     {
-        ReadClientArea(real);
-        if (real->x == display.x && real->y == display.y && real->w == display.w &&
-            real->h == display.h)
-        {
-            return true;
-        }
-        if (SDL_GetTicks() - start >= fullScreenWaitMilliseconds)
-        {
-            return false;
-        }
-        SDL_PumpEvents();
-        SDL_Delay(5);
+        return false;
     }
+    if (DeviceCanDraw(width, height))
+    {
+        ResizeBackBuffer(width, height);
+    }
+    return true;
 }
 
 void LeaveFullScreen()
 {
     if (g.fullScreenByManager)
     {
-        SDL_SetWindowFullscreen(g.window, 0);
+        RequestFullScreenState(g.window, false);
     }
     else
     {
-        SDL_SetWindowBordered(g.window, SDL_TRUE);
-        SDL_SetWindowSize(g.window, g.windowedWidth, g.windowedHeight);
-        SDL_SetWindowPosition(g.window, g.windowedX, g.windowedY);
+        SDL_Rect real = {};
+        PlaceWindow(g.window, g.windowedArea, &real);
     }
     g.fullScreen = false;
     g.fullScreenByManager = false;
 }
 
-// Full screen covers the window's display without changing its mode. A window manager that
-// offers full screen is asked for it; with none, nobody would answer that request, so the window
-// itself takes the display's place and size, without a frame, above the others. Either way it
-// counts only once the X server has the window there.
-bool EnterFullScreen(SDL_Rect* real)
+// Full screen covers the window's display without changing its mode. A window manager is asked
+// for its full-screen state, and the frame loop follows the size it then gives the window, however
+// long it takes. With none, the window itself takes the display's place and size, above the
+// others, which the X server carries out at once; it counts only once the server has it there.
+bool EnterFullScreen()
 {
     int display = SDL_GetWindowDisplayIndex(g.window);
     SDL_Rect bounds = {};
@@ -122,34 +142,34 @@ bool EnterFullScreen(SDL_Rect* real)
               E_FAIL);
         return false;
     }
-    SDL_GetWindowPosition(g.window, &g.windowedX, &g.windowedY);
-    g.fullScreenByManager = WindowManagerOffersFullScreen(g.window);
-    if (g.fullScreenByManager)
+    if (WindowManagerRuns(g.window))
     {
-        if (SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        if (!WindowManagerOffersFullScreen(g.window))
         {
-            TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused");
-            g.fullScreenByManager = false;
+            Trace(__FILE__, __LINE__,
+                  "DXUT: full screen refused: the window manager offers no full screen; it "
+                  "stays windowed",
+                  E_FAIL);
             return false;
         }
+        RequestFullScreenState(g.window, true);
+        g.fullScreen = true;
+        g.fullScreenByManager = true;
+        return true;
     }
-    else
+    ReadClientArea(&g.windowedArea);
+    SDL_Rect real = {};
+    PlaceWindow(g.window, bounds, &real);
+    if (real.x != bounds.x || real.y != bounds.y || real.w != bounds.w || real.h != bounds.h)
     {
-        SDL_SetWindowBordered(g.window, SDL_FALSE);
-        SDL_SetWindowPosition(g.window, bounds.x, bounds.y);
-        SDL_SetWindowSize(g.window, bounds.w, bounds.h);
-        SDL_RaiseWindow(g.window);
-    }
-    g.fullScreen = true;
-    if (!WaitUntilCovering(bounds, real))
-    {
-        LeaveFullScreen();
+        PlaceWindow(g.window, g.windowedArea, &real);
         Trace(__FILE__, __LINE__,
               "DXUT: full screen refused: the window does not cover its display; it stays "
               "windowed",
               E_FAIL);
         return false;
     }
+    g.fullScreen = true;
     return true;
 }
 
@@ -167,55 +187,32 @@ void ReadDeviceLimits()
     }
     g.maxBackBufferWidth = Smaller(viewport[0], renderbuffer);
     g.maxBackBufferHeight = Smaller(viewport[1], renderbuffer);
-    // A window manager is told to keep the window within them, and with none nobody else may size
-    // it beyond them: the driver reads the window's size for itself before each frame.
+    // The driver reads the window's size for itself before each frame, and cannot draw into a
+    // window larger than that at all: window managers are told to keep within it, and with none
+    // nobody else may size the window beyond it.
     if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
     {
-        SDL_SetWindowMaximumSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
-        KeepWindowSizeWithin(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
+        SetLargestSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
     }
+    FollowWindow(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
 }
 
 bool WindowFitsDevice()
 {
-    if (g.windowTooLarge)
-    {
-        return false;
-    }
-    if (g.window == nullptr || WindowSizeKept() ||
-        (g.maxBackBufferWidth <= 0 && g.maxBackBufferHeight <= 0))
-    {
-        return true;
-    }
-    // A window manager or another program may size the window: a resize that came since the
-    // frame began counts, as the driver is about to read the size.
-    SDL_PumpEvents();
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(g.window, &width, &height);
+    ReportedClientSize(&width, &height);
     return DeviceCanDraw(width, height);
 }
 
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
 {
-    SDL_Rect real = {};
     bool refused = false;
     if (!pp->Windowed)
     {
-        bool covered = g.fullScreen;
-        if (covered)
+        if (g.fullScreen || EnterFullScreen())
         {
-            ReadClientArea(&real);
-        }
-        else
-        {
-            covered = EnterFullScreen(&real);
-        }
-        if (covered)
-        {
-            pp->BackBufferWidth = static_cast<UINT>(Limit(real.w, g.maxBackBufferWidth));
-            pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
-            g.windowTooLarge = !DeviceCanDraw(real.w, real.h);
+            TakeWindowSize(pp);
             if (!g.showCursorWhenFullScreen)
             {
                 SDL_ShowCursor(SDL_DISABLE);
@@ -225,8 +222,8 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
         }
         refused = true;
         pp->Windowed = TRUE;
-        pp->BackBufferWidth = static_cast<UINT>(g.windowedWidth);
-        pp->BackBufferHeight = static_cast<UINT>(g.windowedHeight);
+        pp->BackBufferWidth = 0;
+        pp->BackBufferHeight = 0;
     }
     if (g.fullScreen)
     {
@@ -241,57 +238,34 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
     }
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(g.window, &width, &height);
+    ReportedClientSize(&width, &height);
     if (pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
         (width != static_cast<int>(pp->BackBufferWidth) ||
          height != static_cast<int>(pp->BackBufferHeight)))
     {
+        // The program asks for a new size; a window manager has its say.
         SDL_SetWindowSize(g.window, static_cast<int>(pp->BackBufferWidth),
                           static_cast<int>(pp->BackBufferHeight));
-    }
-    // The back buffer takes the size the window has now, should a window manager have had its
-    // say. One that carries the change out later sends a resize, and that resets the device.
-    ReadClientArea(&real);
-    if (!DeviceCanDraw(real.w, real.h))
-    {
-        // The driver cannot draw into it at all: the window goes back to the largest size it can.
-        SDL_SetWindowSize(g.window, Limit(real.w, g.maxBackBufferWidth),
-                          Limit(real.h, g.maxBackBufferHeight));
+        SDL_Rect real = {};
         ReadClientArea(&real);
     }
-    g.windowTooLarge = !DeviceCanDraw(real.w, real.h);
-    pp->BackBufferWidth = static_cast<UINT>(Limit(real.w, g.maxBackBufferWidth));
-    pp->BackBufferHeight = static_cast<UINT>(Limit(real.h, g.maxBackBufferHeight));
-    g.windowedWidth = static_cast<int>(pp->BackBufferWidth);
-    g.windowedHeight = static_cast<int>(pp->BackBufferHeight);
-    SDL_GetWindowSize(g.window, &width, &height);
-    g.followSizeUntil =
-        width != real.w || height != real.h ? SDL_GetTicks() + sizeFollowMilliseconds : 0;
+    TakeWindowSize(pp);
     return !refused;
 }
 
 void FollowWindowSize()
 {
-    if (g.followSizeUntil == 0)
+    if (g.window == nullptr || g.device == nullptr || g.minimised)
     {
-        return;
-    }
-    SDL_Rect real = {};
-    if (g.window == nullptr || g.device == nullptr || !g.settings.pp.Windowed || g.minimised ||
-        SDL_TICKS_PASSED(SDL_GetTicks(), g.followSizeUntil) || !XClientArea(g.window, &real))
-    {
-        g.followSizeUntil = 0;
         return;
     }
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(g.window, &width, &height);
-    if (width == real.w && height == real.h)
+    ReportedClientSize(&width, &height);
+    // A window larger than the device draws gets no back buffer, nor frames, until it fits.
+    if ((width != g.toldWidth || height != g.toldHeight) && DeviceCanDraw(width, height))
     {
-        // Agreed again: the back buffer takes that size. Asking for a size here would undo
-        // a change still on its way.
-        g.followSizeUntil = 0;
-        ResizeBackBuffer(Limit(real.w, g.maxBackBufferWidth), Limit(real.h, g.maxBackBufferHeight));
+        TellSize(SIZE_RESTORED);
     }
 }
 
@@ -301,17 +275,6 @@ using namespace dxut;
 
 namespace
 {
-
-// Gives a message to the program's callback first; true when the framework handles it as well.
-bool Deliver(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    bool noFurtherProcessing = false;
-    if (g.msgProc)
-    {
-        g.msgProc(WindowHandle(), message, wParam, lParam, &noFurtherProcessing);
-    }
-    return !noFurtherProcessing;
-}
 
 void Activate(bool active)
 {
@@ -360,29 +323,10 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
         if (g.minimised)
         {
             g.minimised = false;
-            int width = 0;
-            int height = 0;
-            SDL_GetWindowSize(g.window, &width, &height);
-            if (Deliver(WM_SIZE,
-                        event.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
-                        MAKELPARAM(width, height)))
+            if (TellSize(event.event == SDL_WINDOWEVENT_MAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED))
             {
                 g.pausedMinimised = false;
                 UpdatePause();
-                ResizeBackBuffer(width, height);
-            }
-        }
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (!g.minimised)
-        {
-            // The size the window has now: a queued event may be older than the last mode change.
-            int width = 0;
-            int height = 0;
-            SDL_GetWindowSize(g.window, &width, &height);
-            if (Deliver(WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height)))
-            {
-                ResizeBackBuffer(width, height);
             }
         }
         break;
@@ -436,9 +380,10 @@ void dxut::GetDrawableSize(int* width, int* height)
 {
     *width = 0;
     *height = 0;
-    if (g.window != nullptr)
+    if (g.window != nullptr && g.device != nullptr)
     {
-        SDL_GL_GetDrawableSize(g.window, width, height);
+        *width = static_cast<int>(g.settings.pp.BackBufferWidth);
+        *height = static_cast<int>(g.settings.pp.BackBufferHeight);
     }
 }
 
@@ -482,8 +427,9 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
     std::string name = dxut::ToUtf8(title);
     int left = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
     int top = y == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : y;
-    // The size comes with the device; until then the window stays hidden.
-    g.window = SDL_CreateWindow(name.c_str(), left, top, 640, 480,
+    // Hidden until the device comes, at the size the device takes unless it names another, so
+    // that a window manager sees it at its size from the start.
+    g.window = SDL_CreateWindow(name.c_str(), left, top, defaultWidth, defaultHeight,
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (g.window == nullptr)
     {
@@ -491,6 +437,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
         Fail(1);
         return E_FAIL;
     }
+    MakeMainWindow(g.window);
     return S_OK;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -589,27 +590,28 @@ TEST_F(Framework, AltEnterMakesTheWindowCoverItsDisplayAndBringsItBack)
     }
 }
 
-TEST_F(Framework, AFullScreenThatCannotBeHadLeavesTheWindowAndTheDeviceAsTheyWere)
+TEST_F(Framework, WithoutAWindowManagerFullScreenIsTheWindowsOwnAndAManagerWithoutItRefusesIt)
 {
     enum Manager
     {
         none,
-        silent, // claims full screen by the standard's properties, never answers a request
-        gone,   // left its claim behind when it ended
+        gone,         // left its claim to a manager's properties behind when it ended
+        noFullScreen, // runs, and claims no full-screen state
     };
     struct Case
     {
         const char* manager;
         Manager kind;
-        bool refused;
+        const char* refusal; // the trace, or null when full screen is had
     };
     const Case cases[] = {
-        {"none", none, false},
-        {"claims full screen but never answers", silent, true},
-        {"gone, its claim left behind", gone, false},
+        // clang-format off
+        {"none",                     none,         nullptr},
+        {"gone, its claim left",     gone,         nullptr},
+        {"offers no full screen",    noFullScreen, "DXUT: full screen refused: the window manager "
+                                                   "offers no full screen; it stays windowed"},
+        // clang-format on
     };
-    const std::string refusal =
-        "DXUT: full screen refused: the window does not cover its display; it stays windowed";
     SDL_Rect display = {};
     SDL_GetDisplayBounds(0, &display);
     const std::string covering = Size(display.w, display.h) + "+" + std::to_string(display.x) +
@@ -621,40 +623,191 @@ TEST_F(Framework, AFullScreenThatCannotBeHadLeavesTheWindowAndTheDeviceAsTheyWer
         Window window = XWindow();
         const std::string windowed = client.Geometry(window);
         events.clear();
-        if (c.kind != none)
-        {
-            client.ClaimSilentWindowManager();
-        }
         if (c.kind == gone)
         {
-            client.EndClaimingWindowManager();
+            client.LeaveGoneWindowManagersClaim();
+        }
+        std::unique_ptr<xwindow::Manager> manager;
+        if (c.kind == noFullScreen)
+        {
+            manager = std::make_unique<xwindow::Manager>(false);
+            ASSERT_TRUE(manager->Running()) << "another window manager runs";
         }
         testing::internal::CaptureStderr();
         const HRESULT result = DXUTToggleFullScreen();
         const std::string trace = testing::internal::GetCapturedStderr();
         client.ForgetWindowManager();
 
-        EXPECT_EQ(FAILED(result), c.refused) << c.manager;
-        EXPECT_EQ(trace.find(refusal) != std::string::npos, c.refused)
+        const bool refused = c.refusal != nullptr;
+        EXPECT_EQ(FAILED(result), refused) << c.manager;
+        EXPECT_EQ(refused && trace.find(c.refusal) != std::string::npos, refused)
             << c.manager << ": " << trace;
         // The trace names the framework's file that refused, not the one that writes traces.
-        EXPECT_EQ(trace.find("dxutwindow.cpp(") != std::string::npos, c.refused)
+        EXPECT_EQ(trace.find("dxutwindow.cpp(") != std::string::npos, refused)
             << c.manager << ": " << trace;
-        EXPECT_EQ(client.Geometry(window), c.refused ? windowed : covering) << c.manager;
+        EXPECT_EQ(client.Geometry(window), refused ? windowed : covering) << c.manager;
         DXUTDeviceSettings settings = DXUTGetDeviceSettings();
-        EXPECT_EQ(settings.pp.Windowed != FALSE, c.refused) << c.manager;
+        EXPECT_EQ(settings.pp.Windowed != FALSE, refused) << c.manager;
         EXPECT_EQ(Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight),
-                  c.refused ? "800x600" : Size(display.w, display.h))
+                  refused ? "800x600" : Size(display.w, display.h))
             << c.manager;
         std::vector<std::string> lifeCycle;
-        if (!c.refused)
+        if (!refused)
         {
             lifeCycle = {"lost", "reset " + Size(display.w, display.h)};
         }
         EXPECT_EQ(LifeCycle(), lifeCycle) << c.manager;
+        if (manager)
+        {
+            EXPECT_EQ(manager->Requests(window), std::vector<std::string>{}) << c.manager;
+        }
         EXPECT_EQ(DXUTGetExitCode(), 0) << c.manager;
+        manager.reset();
         DXUTShutdown();
     }
+}
+
+TEST_F(Framework, UnderAWindowManagerTheWindowTakesWhatItGivesAndAsksForNoSize)
+{
+    // A manager that frames nothing and keeps its own sizes, as a tiling one does, runs before
+    // the window comes.
+    xwindow::Manager manager(true);
+    ASSERT_TRUE(manager.Running()) << "another window manager runs";
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    EXPECT_TRUE(client.Viewable(window));
+    // A main window, which such a manager tiles, not a dialog it floats; its largest size is
+    // what the device draws.
+    EXPECT_EQ(client.TransientFor(window), 0u);
+    GLint viewport[2] = {};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    EXPECT_EQ(client.LargestSize(window),
+              Size(std::min(viewport[0], renderbuffer), std::min(viewport[1], renderbuffer)));
+    SDL_Rect display = {};
+    SDL_GetDisplayBounds(0, &display);
+    const std::string covering = Size(display.w, display.h) + "+0+0";
+    std::string afterAsking;
+    std::string backBufferAfterAsking;
+    BOOL windowedAfterAsking = TRUE;
+    std::vector<std::string> askedAfterAsking;
+    steps = {
+        // A tile: the back buffer follows.
+        {[&] { manager.Place(window, 10, 20, 1000, 700); },
+         [] { return SeenInStep("reset 1000x700"); }},
+        // Full screen is asked for, and the framework goes on without waiting for the answer.
+        {[&]
+         {
+             EXPECT_EQ(DXUTToggleFullScreen(), S_OK);
+             afterAsking = client.Geometry(window);
+             const DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+             backBufferAfterAsking =
+                 Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight);
+             windowedAfterAsking = settings.pp.Windowed;
+             askedAfterAsking = manager.Requests(window);
+         },
+         nullptr},
+        {[&] { manager.Place(window, 0, 0, display.w, display.h); },
+         [&] { return SeenInStep("reset " + Size(display.w, display.h)); }},
+        {[] { EXPECT_EQ(DXUTToggleFullScreen(), S_OK); }, nullptr},
+        {[&] { manager.Place(window, 10, 20, 1000, 700); },
+         [] { return SeenInStep("reset 1000x700"); }},
+        // Steady frames ask nothing of the manager.
+        {nullptr, [] { return framescript::CountInStep("render") >= 10; }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(afterAsking, "1000x700+10+20");
+    EXPECT_EQ(backBufferAfterAsking, "1000x700");
+    EXPECT_EQ(windowedAfterAsking, FALSE);
+    EXPECT_EQ(askedAfterAsking, std::vector<std::string>{"full screen add"});
+    EXPECT_EQ(client.Geometry(window), "1000x700+10+20");
+    EXPECT_TRUE(DXUTGetDeviceSettings().pp.Windowed);
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{
+                               "lost", "reset 1000x700", "lost", "reset 1000x700", "lost",
+                               "reset " + Size(display.w, display.h), "lost",
+                               "reset " + Size(display.w, display.h), "lost", "reset 1000x700"}));
+    // From the window's creation on, no size was asked for.
+    EXPECT_EQ(manager.Requests(window),
+              (std::vector<std::string>{"full screen add", "full screen remove"}));
+}
+
+TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackToIt)
+{
+    // Without a manager the framework takes the window's resizes itself.
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    std::unique_ptr<xwindow::Manager> manager;
+    steps = {
+        {[&]
+         {
+             manager = std::make_unique<xwindow::Manager>(false);
+             ASSERT_TRUE(manager->Running()) << "another window manager runs";
+             manager->Place(window, 0, 0, 640, 1000);
+         },
+         [] { return SeenInStep("reset 640x1000"); }},
+        {[&] { manager->Place(window, 640, 0, 640, 1000); },
+         [&] { return client.Geometry(window) == "640x1000+640+0"; }},
+        {[&] { manager->Place(window, 0, 500, 1280, 500); },
+         [] { return SeenInStep("reset 1280x500"); }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(client.Geometry(window), "1280x500+0+500");
+    EXPECT_EQ(LifeCycle(),
+              (std::vector<std::string>{"lost", "reset 640x1000", "lost", "reset 1280x500"}));
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->Requests(window), std::vector<std::string>{});
+}
+
+TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    GLint viewport[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int widest = viewport[0];
+    // A manager that ignores the largest size the window tells it: it gives the window more while
+    // it is minimised, where nothing is drawn.
+    std::unique_ptr<xwindow::Manager> manager;
+    size_t shownFrom = 0;
+    steps = {
+        {[&]
+         {
+             manager = std::make_unique<xwindow::Manager>(false);
+             ASSERT_TRUE(manager->Running()) << "another window manager runs";
+             xwindow::XDoTool("windowunmap --sync", window);
+         },
+         [] { return SeenInStep("msg WM_SIZE 0x1"); }},
+        {[&]
+         {
+             manager->Place(window, 0, 0, widest + 16, 700);
+             xwindow::XDoTool("windowmap --sync", window);
+         },
+         [&]
+         {
+             shownFrom = framescript::stepFirstEvent;
+             return SeenInStep("msg WM_SIZE 0x0") && framescript::CountInStep("move") >= 10;
+         }},
+        // Exactly as large as the device draws.
+        {[&] { manager->Place(window, 0, 0, widest, 700); }, [] { return SeenInStep("render"); }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    ASSERT_GT(shownFrom, 0u);
+    const std::vector<std::string> tooLarge = framescript::Between("step 2", "step 3");
+    EXPECT_EQ(std::count(tooLarge.begin(), tooLarge.end(), "render"), 0);
+    EXPECT_EQ(Size(DXUTGetDeviceSettings().pp.BackBufferWidth,
+                   DXUTGetDeviceSettings().pp.BackBufferHeight),
+              Size(widest, 700));
+    EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
 }
 
 TEST_F(Framework, AResizeResetsTheDeviceWithTheNewBackBuffer)

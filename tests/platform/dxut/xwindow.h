@@ -17,9 +17,14 @@
 #undef True
 #undef False
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace xwindow
 {
@@ -68,17 +73,39 @@ inline bool XDoTool(const std::string& verb, Window window, const std::string& r
     return XDoTool(verb + " " + std::to_string(window) + (rest.empty() ? "" : " " + rest));
 }
 
+// Makes the root window claim, by the standard's properties, a running window manager whose check
+// window is check, offering full screen or not.
+inline void ClaimWindowManager(Display* display, Window check, bool offersFullScreen)
+{
+    Window root = DefaultRootWindow(display);
+    Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", 0);
+    unsigned char* self = reinterpret_cast<unsigned char*>(&check);
+    XChangeProperty(display, root, supporting, XA_WINDOW, 32, PropModeReplace, self, 1);
+    XChangeProperty(display, check, supporting, XA_WINDOW, 32, PropModeReplace, self, 1);
+    Atom supported[] = {XInternAtom(display, "_NET_WM_STATE", 0),
+                        XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0)};
+    XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", 0), XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(supported),
+                    offersFullScreen ? 2 : 1);
+}
+
+inline void ForgetWindowManagersClaim(Display* display)
+{
+    Window root = DefaultRootWindow(display);
+    XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", 0));
+    XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", 0));
+}
+
 // A client connection of the test's own, as a window manager or another program holds.
 class Client
 {
 public:
-    Client() : display(XOpenDisplay(nullptr)), other(0), check(0) {}
+    Client() : display(XOpenDisplay(nullptr)), other(0) {}
     ~Client()
     {
         if (display != nullptr)
         {
             ForgetWindowManager();
-            EndClaimingWindowManager();
             if (other != 0)
             {
                 XDestroyWindow(display, other);
@@ -112,6 +139,26 @@ public:
         *height = attributes.height;
     }
 
+    // The window the window is transient for, 0 for none.
+    Window TransientFor(Window window)
+    {
+        Window owner = 0;
+        return XGetTransientForHint(display, window, &owner) != 0 ? owner : 0;
+    }
+
+    // The largest client size the window tells window managers, "none" when it tells none.
+    std::string LargestSize(Window window)
+    {
+        XSizeHints hints = {};
+        long supplied = 0;
+        if (XGetWMNormalHints(display, window, &hints, &supplied) == 0 ||
+            (hints.flags & PMaxSize) == 0)
+        {
+            return "none";
+        }
+        return std::to_string(hints.max_width) + "x" + std::to_string(hints.max_height);
+    }
+
     // Where the client area is on the screen and how big, as "WIDTHxHEIGHT+X+Y".
     std::string Geometry(Window window)
     {
@@ -126,41 +173,20 @@ public:
     }
 
     // Makes the root window claim, by the standard's properties, a running window manager that
-    // offers full screen, though nobody ever carries a request out; until ForgetWindowManager.
-    void ClaimSilentWindowManager()
+    // offers full screen, and then destroys the claim's window, as a manager does that ends
+    // without cleaning up; until ForgetWindowManager.
+    void LeaveGoneWindowManagersClaim()
     {
         Window root = DefaultRootWindow(display);
-        if (check == 0)
-        {
-            check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-        }
-        Atom supporting = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", 0);
-        unsigned char* self = reinterpret_cast<unsigned char*>(&check);
-        XChangeProperty(display, root, supporting, XA_WINDOW, 32, PropModeReplace, self, 1);
-        XChangeProperty(display, check, supporting, XA_WINDOW, 32, PropModeReplace, self, 1);
-        Atom supported[] = {XInternAtom(display, "_NET_WM_STATE", 0),
-                            XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0)};
-        XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", 0), XA_ATOM, 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(supported), 2);
+        Window check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        ClaimWindowManager(display, check, true);
+        XDestroyWindow(display, check);
         XSync(display, 0);
-    }
-
-    // As a window manager that ends without cleaning up: the claim stays, its window is gone.
-    void EndClaimingWindowManager()
-    {
-        if (check != 0)
-        {
-            XDestroyWindow(display, check);
-            check = 0;
-            XSync(display, 0);
-        }
     }
 
     void ForgetWindowManager()
     {
-        Window root = DefaultRootWindow(display);
-        XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", 0));
-        XDeleteProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", 0));
+        ForgetWindowManagersClaim(display);
         XSync(display, 0);
     }
 
@@ -207,7 +233,171 @@ public:
 private:
     Display* display;
     Window other;
-    Window check;
+};
+
+// A window manager of the test's own, on a connection and a thread of its own. It holds
+// SubstructureRedirect on the root window as every manager does, frames nothing, maps what asks to
+// be mapped, and carries out no client's own configure request, as a tiling manager keeps its
+// tiles: it records the size requests instead, with the requests for the full-screen state. It
+// places a window only when the test says so. offersFullScreen: it claims the full-screen state
+// by the standard's properties.
+class Manager
+{
+public:
+    explicit Manager(bool offersFullScreen) : display(XOpenDisplay(nullptr))
+    {
+        if (display == nullptr)
+        {
+            return;
+        }
+        Window root = DefaultRootWindow(display);
+        XSync(display, 0);
+        refused = false;
+        XErrorHandler previous = XSetErrorHandler(NoteRefusal);
+        XSelectInput(display, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(display, 0);
+        XSetErrorHandler(previous);
+        if (refused)
+        {
+            return;
+        }
+        check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        ClaimWindowManager(display, check, offersFullScreen);
+        XSync(display, 0);
+        stateAtom = XInternAtom(display, "_NET_WM_STATE", 0);
+        fullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
+        running = true;
+        thread = std::thread([this] { Run(); });
+    }
+
+    ~Manager()
+    {
+        if (running)
+        {
+            Do([this](Display*) { stop = true; });
+            thread.join();
+            ForgetWindowManagersClaim(display);
+            XDestroyWindow(display, check);
+        }
+        if (display != nullptr)
+        {
+            XCloseDisplay(display);
+        }
+    }
+
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    // It holds the redirect: no other manager ran.
+    bool Running() const { return running; }
+
+    // Gives the window a place and size as a manager does, carried out at once.
+    void Place(Window window, int x, int y, int width, int height)
+    {
+        Do(
+            [=](Display* manager)
+            {
+                XMoveResizeWindow(manager, window, x, y, static_cast<unsigned>(width),
+                                  static_cast<unsigned>(height));
+                XSync(manager, 0);
+            });
+    }
+
+    // What the window asked of it so far, in order: "size WIDTHxHEIGHT", "full screen add" and
+    // "full screen remove".
+    std::vector<std::string> Requests(Window window)
+    {
+        std::vector<std::string> of;
+        Do(
+            [&](Display*)
+            {
+                for (const auto& request : requests)
+                {
+                    if (request.first == window)
+                    {
+                        of.push_back(request.second);
+                    }
+                }
+            });
+        return of;
+    }
+
+private:
+    static int NoteRefusal(Display*, XErrorEvent*)
+    {
+        refused = true;
+        return 0;
+    }
+
+    // Runs the work on the manager's thread, between two of its events, and waits for it.
+    void Do(const std::function<void(Display*)>& work)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        pending = &work;
+        woken.notify_all();
+        woken.wait(lock, [this] { return pending == nullptr; });
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stop)
+        {
+            while (XPending(display) > 0)
+            {
+                XEvent event;
+                XNextEvent(display, &event);
+                Handle(event);
+            }
+            if (pending != nullptr)
+            {
+                (*pending)(display);
+                pending = nullptr;
+                woken.notify_all();
+            }
+            woken.wait_for(lock, std::chrono::milliseconds(2));
+        }
+    }
+
+    void Handle(const XEvent& event)
+    {
+        if (event.type == MapRequest)
+        {
+            XMapWindow(display, event.xmaprequest.window);
+            XFlush(display);
+        }
+        else if (event.type == ConfigureRequest &&
+                 (event.xconfigurerequest.value_mask & (CWWidth | CWHeight)) != 0)
+        {
+            requests.push_back({event.xconfigurerequest.window,
+                                "size " + std::to_string(event.xconfigurerequest.width) + "x" +
+                                    std::to_string(event.xconfigurerequest.height)});
+        }
+        else if (event.type == ClientMessage && event.xclient.message_type == stateAtom)
+        {
+            const bool fullScreen = static_cast<Atom>(event.xclient.data.l[1]) == fullScreenAtom ||
+                                    static_cast<Atom>(event.xclient.data.l[2]) == fullScreenAtom;
+            const long change = event.xclient.data.l[0];
+            requests.push_back(
+                {event.xclient.window,
+                 std::string(fullScreen ? "full screen " : "state ") + (change == 1   ? "add"
+                                                                        : change == 0 ? "remove"
+                                                                                      : "toggle")});
+        }
+    }
+
+    Display* display;
+    Window check = 0;
+    Atom stateAtom = 0;
+    Atom fullScreenAtom = 0;
+    bool running = false;
+    bool stop = false;
+    std::vector<std::pair<Window, std::string>> requests;
+    std::mutex mutex;
+    std::condition_variable woken;
+    const std::function<void(Display*)>* pending = nullptr;
+    std::thread thread;
+    static inline bool refused = false;
 };
 
 } // namespace xwindow
