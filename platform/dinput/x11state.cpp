@@ -3,7 +3,8 @@
 // reaches SDL's error handler.
 #include "platform/dinput/x11state.h"
 
-#include <SDL_syswm.h>
+#include "platform/x11/sdlwindow.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -87,17 +88,11 @@ const KeysymMapping functionKeys[] = {
     {XK_F15, SDL_SCANCODE_F15},
 };
 
-bool InfoOf(SDL_Window* window, SDL_SysWMinfo* info)
-{
-    SDL_VERSION(&info->version);
-    return window != nullptr && SDL_GetWindowWMInfo(window, info) &&
-           info->subsystem == SDL_SYSWM_X11;
-}
-
 Display* DisplayOf(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    return InfoOf(window, &info) ? info.info.x11.display : nullptr;
+    Display* display = nullptr;
+    Window xWindow = 0;
+    return x11::WindowOf(window, &display, &xWindow) ? display : nullptr;
 }
 
 // X's button number and state mask of each SDL button that X reports.
@@ -198,14 +193,14 @@ bool XReadButtons(SDL_Window* window, Uint32* buttons)
 
 bool XPointerFree(SDL_Window* window)
 {
-    SDL_SysWMinfo info;
-    if (!InfoOf(window, &info))
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!x11::WindowOf(window, &display, &xWindow))
     {
         return true;
     }
-    Display* display = info.info.x11.display;
-    const int result = XGrabPointer(display, info.info.x11.window, False, 0, GrabModeAsync,
-                                    GrabModeAsync, None, None, CurrentTime);
+    const int result = XGrabPointer(display, xWindow, False, 0, GrabModeAsync, GrabModeAsync, None,
+                                    None, CurrentTime);
     if (result == GrabSuccess)
     {
         XUngrabPointer(display, CurrentTime);
@@ -215,12 +210,12 @@ bool XPointerFree(SDL_Window* window)
 
 bool XPutBackReleases(SDL_Window* window, Uint32 buttons)
 {
-    SDL_SysWMinfo info;
-    if (!InfoOf(window, &info))
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!x11::WindowOf(window, &display, &xWindow))
     {
         return false;
     }
-    Display* display = info.info.x11.display;
     for (const ButtonMapping& mapping : buttonMappings)
     {
         if ((buttons & mapping.sdlMask) == 0)
@@ -232,7 +227,7 @@ bool XPutBackReleases(SDL_Window* window, Uint32 buttons)
         event.xbutton.serial = LastKnownRequestProcessed(display);
         event.xbutton.send_event = True;
         event.xbutton.display = display;
-        event.xbutton.window = info.info.x11.window;
+        event.xbutton.window = xWindow;
         event.xbutton.root = DefaultRootWindow(display);
         event.xbutton.time = CurrentTime;
         event.xbutton.state = mapping.mask;
