@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"
@@ -32,9 +33,10 @@ using runfolder::StartingWith;
 using runfolder::StartLines;
 using std::chrono::milliseconds;
 
+// xdotool on the test's display, for the keys and the mouse a player works.
 int Xdo(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments).c_str());
+    return children::Run(children::Words("xdotool " + arguments), {}, milliseconds(10000));
 }
 
 void Pause(int ms)

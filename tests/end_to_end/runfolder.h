@@ -2,11 +2,12 @@
 // line from an earlier run, and the log's lines read back.
 #pragma once
 
+#include "tests/end_to_end/children.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -34,7 +35,7 @@ inline std::string CurrentFolder()
 inline std::string Make(const std::string& name)
 {
     const std::string folder = CurrentFolder() + "/" + name;
-    std::system(("rm -rf '" + folder + "'").c_str());
+    children::Run({"rm", "-rf", folder}, {}, std::chrono::milliseconds(30000));
     mkdir(folder.c_str(), 0755);
     for (const char* sound : {"Tone.wav", "Ding.wav"})
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
@@ -113,7 +114,8 @@ bool WaitForPicture(x11window::Display& display, Window window,
 // xdotool on the server's display, for the keys a player presses.
 int Xdo(const xserver::Server& server, const std::string& arguments)
 {
-    return std::system(("DISPLAY=" + server.Name() + " timeout 10 xdotool " + arguments).c_str());
+    return children::Run(children::Words("xdotool " + arguments), {{"DISPLAY", server.Name()}},
+                         milliseconds(10000));
 }
 
 // True while the game runs; once it has ended, its code or signal is kept in it.
@@ -185,7 +187,8 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     xserver::Server server;
     ASSERT_TRUE(server.Started()) << "no X server of the test's own";
     const std::string folder = runfolder::Make("window-manager");
-    xserver::WindowManager manager(server, Configuration(folder, true));
+    xserver::WindowManager manager(server, "openbox",
+                                   {"--config-file", Configuration(folder, true)});
     x11window::Display display(server.Name().c_str());
     ASSERT_TRUE(display.IsOpen());
     ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
@@ -262,7 +265,8 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
     ASSERT_TRUE(display.IsOpen());
 
     // Without a manager the game holds its window's size; the manager takes it over.
-    xserver::WindowManager manager(server, Configuration(folder, false));
+    xserver::WindowManager manager(server, "openbox",
+                                   {"--config-file", Configuration(folder, false)});
     ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
     const Window window = display.WaitForClient("Dorvask", startTime);
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
