@@ -270,13 +270,10 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
     ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
     const Window window = display.WaitForClient("Dorvask", startTime);
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    // Asked before, the manager would not know the window and leave the request alone.
+    ASSERT_TRUE(display.WaitForManaged(window, changeTime))
+        << "openbox did not take the window over";
     Geometry seen = {};
-    const auto framed = std::chrono::steady_clock::now() + changeTime;
-    do
-    {
-        std::this_thread::sleep_for(milliseconds(50));
-        seen = display.GeometryOf(window);
-    } while (seen.y == 0 && std::chrono::steady_clock::now() < framed);
     display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
                         "_NET_WM_STATE_MAXIMIZED_HORZ");
     EXPECT_TRUE(WaitForPicture(
