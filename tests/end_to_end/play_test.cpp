@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/arena.h"
 #include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
@@ -25,6 +26,12 @@ using x11window::Pixel;
 namespace
 {
 
+using arena::HorizonRow;
+using arena::IsFloor;
+using arena::IsPurple;
+using arena::IsRed;
+using arena::IsWall;
+using arena::StartHorizonRow;
 using runfolder::EarlierLine;
 using runfolder::EndLines;
 using runfolder::Lines;
@@ -42,27 +49,6 @@ int Xdo(const std::string& arguments)
 void Pause(int ms)
 {
     std::this_thread::sleep_for(milliseconds(ms));
-}
-
-// The scene's colours under its one light straight down and the ambient light. The normals of
-// the scaled meshes are not renormalised, so the floor (scaled 5 in height) gets a fifth of the
-// light on top of its ambient share, the unlit wall faces show their ambient yellow, and the
-// box and the ball are dark on their sides and bright on top.
-bool IsFloor(const Pixel& p)
-{
-    return p.g > 50 && p.r < 30 && p.b < 30;
-}
-bool IsWall(const Pixel& p)
-{
-    return p.r > 60 && p.g > 60 && std::abs(p.r - p.g) < 20 && p.b < 30;
-}
-bool IsRed(const Pixel& p)
-{
-    return p.r > 60 && p.g < 30 && p.b < 30;
-}
-bool IsPurple(const Pixel& p)
-{
-    return p.r > 60 && p.b > 60 && p.g < 30 && std::abs(p.r - p.b) < 40;
 }
 
 template <typename Test> int CountPixels(const Image& image, Test test)
@@ -92,20 +78,6 @@ template <typename Test> double MeanColumn(const Image& image, Test test)
         }
     }
     return count > 0 ? sum / count : -1.0;
-}
-
-// The first floor row of a column under the far wall, or -1 when the column does not show the
-// wall over the floor.
-int HorizonRow(const Image& image, int x)
-{
-    for (int y = 1; y < image.height; ++y)
-    {
-        if (IsFloor(image.At(x, y)))
-        {
-            return IsWall(image.At(x, y - 1)) ? y : -1;
-        }
-    }
-    return -1;
 }
 
 // The rows where the floor starts under the far wall in the four columns watched.
@@ -172,7 +144,7 @@ Image WaitForArena(x11window::Display& display, Window window, milliseconds time
     {
         image = display.Capture(window);
         if (image.width == 800 && image.height == 600 && IsWall(image.At(400, 150)) &&
-            std::abs(HorizonRow(image, 400) - 316) <= 3)
+            std::abs(HorizonRow(image, 400) - StartHorizonRow) <= 3)
         {
             break;
         }
@@ -256,7 +228,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         startHorizon[i] = HorizonRow(arena, x);
         EXPECT_TRUE(IsWall(arena.At(x, 150))) << "no wall at (" << x << ", 150)";
         EXPECT_TRUE(IsFloor(arena.At(x, 500))) << "no floor at (" << x << ", 500)";
-        EXPECT_NEAR(startHorizon[i], 316, 3) << "horizon in column " << x;
+        EXPECT_NEAR(startHorizon[i], StartHorizonRow, 3) << "horizon in column " << x;
     }
     EXPECT_EQ(CountPixels(arena, IsPurple), 0);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/arena.h"
 #include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
@@ -21,6 +22,10 @@
 namespace
 {
 
+using arena::HorizonRow;
+using arena::IsFloor;
+using arena::IsWall;
+using arena::StartHorizonRow;
 using runfolder::EndLines;
 using runfolder::Lines;
 using runfolder::ReadLines;
@@ -35,34 +40,10 @@ const milliseconds startTime(60000);
 // Every change here waits on what it should bring about, never longer than this.
 const milliseconds changeTime(30000);
 
-// The scene's colours, as the play test reads them.
-bool IsFloor(const Pixel& p)
-{
-    return p.g > 50 && p.r < 30 && p.b < 30;
-}
-bool IsWall(const Pixel& p)
-{
-    return p.r > 60 && p.g > 60 && std::abs(p.r - p.g) < 20 && p.b < 30;
-}
-
-// The first floor row of a column under the far wall, or -1 when the column does not show the
-// wall over the floor.
-int HorizonRow(const Image& image, int x)
-{
-    for (int y = 1; y < image.height; ++y)
-    {
-        if (IsFloor(image.At(x, y)))
-        {
-            return IsWall(image.At(x, y - 1)) ? y : -1;
-        }
-    }
-    return -1;
-}
-
 // Whether the picture is the arena from the starting eye drawn over the whole window: the far
 // wall at the top corners, the floor at the bottom ones, and across the width the horizon where
-// the projection puts it for the window's height (316 of 600 rows). A picture drawn smaller than
-// the window leaves part of it undrawn, or puts the horizon elsewhere.
+// the projection puts it for the window's height. A picture drawn smaller than the window leaves
+// part of it undrawn, or puts the horizon elsewhere.
 bool FillsWindow(const Image& image)
 {
     if (image.width < 64 || image.height < 64)
@@ -76,7 +57,7 @@ bool FillsWindow(const Image& image)
     {
         return false;
     }
-    const double horizon = image.height * 316.0 / 600.0;
+    const double horizon = image.height * StartHorizonRow / 600.0;
     int matching = 0;
     for (double at : {0.1, 0.3, 0.5, 0.7, 0.9})
     {
