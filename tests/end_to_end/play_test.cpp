@@ -101,24 +101,35 @@ std::string Text(const std::vector<int>& rows)
     return out.str();
 }
 
-// Captures the window every apart until two captures in a row read alike, and gives the second
-// of them; the last capture, with settled false, when the time is up first. Apart is well above
-// a frame, so that a picture still changing shows it.
+// Captures the window every apart until two captures in a row read alike with at least two
+// frames drawn between them, and gives the second of them; the last capture, with settled
+// false, when the time is up first. Apart is well above a frame, so that a picture still
+// changing shows it; a capture taken before two more frames came is no picture to compare.
+// frames counts the running state's line, which each frame logs before it draws until the first
+// shot: of the lines logged after one capture and before the next, all but the last are of
+// frames drawn in between.
 template <typename Read>
-Image Settled(x11window::Display& display, Window window, Read read, milliseconds apart,
-              milliseconds timeout, bool* settled)
+Image Settled(x11window::Display& display, Window window, Read read, runfolder::LineCount& frames,
+              milliseconds apart, milliseconds timeout, bool* settled)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     Image image = display.Capture(window);
     auto last = read(image);
+    int loggedAfterLast = frames.Now();
     *settled = false;
     while (!*settled && std::chrono::steady_clock::now() < end)
     {
         std::this_thread::sleep_for(apart);
+        const int drawn = frames.Now() - loggedAfterLast - 1;
         image = display.Capture(window);
+        if (drawn < 2)
+        {
+            continue;
+        }
         const auto now = read(image);
         *settled = now == last;
         last = now;
+        loggedAfterLast = frames.Now();
     }
     return image;
 }
@@ -208,6 +219,8 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"},
                            {"-fullscreen", "Log.txt", "an argument"});
     ASSERT_TRUE(game.Started());
+    // The pictures are compared for standing still only before the shot.
+    runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
 
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
@@ -244,8 +257,8 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     }
     EXPECT_EQ(Xdo("keyup w"), 0);
     bool stood = false;
-    const Image flown =
-        Settled(display, window, HorizonText, milliseconds(600), milliseconds(10000), &stood);
+    const Image flown = Settled(display, window, HorizonText, frames, milliseconds(600),
+                                milliseconds(10000), &stood);
     Save(flown, folder + "/flown.ppm");
     EXPECT_TRUE(stood) << "the camera flew on after W was let go";
     for (int i = 0; i < 4; ++i)
@@ -267,7 +280,10 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-        turned = Settled(display, window, ViewText, milliseconds(150), milliseconds(10000), &still);
+        turned = Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000),
+                         &still);
+        ASSERT_TRUE(still) << "the view did not stand still after turning " << steps + 1
+                           << " times";
         if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
         {
             break;
@@ -278,9 +294,12 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
     const double cameInAt = MeanColumn(turned, IsRed);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Settled(display, window, ViewText, milliseconds(150), milliseconds(10000), &still);
+    Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000), &still);
+    EXPECT_TRUE(still) << "the view did not stand still after turning once more";
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    turned = Settled(display, window, ViewText, milliseconds(300), milliseconds(10000), &still);
+    turned =
+        Settled(display, window, ViewText, frames, milliseconds(300), milliseconds(10000), &still);
+    EXPECT_TRUE(still) << "the view did not stand still after turning twice more";
     const double movedTo = MeanColumn(turned, IsRed);
     EXPECT_LT(movedTo, cameInAt - 60.0)
         << "turning further right moved the box from column " << cameInAt << " to " << movedTo;
@@ -395,6 +414,8 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     const std::string folder = runfolder::Make("focus");
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}}, {});
     ASSERT_TRUE(game.Started());
+    // Nothing is shot here.
+    runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
     const std::string id = std::to_string(window);
@@ -422,8 +443,8 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     // Flying, the foot sinks by more than a row in 1.5 s here: two captures that far apart
     // alike show the camera standing.
     bool stood = false;
-    const Image back =
-        Settled(display, window, HorizonText, milliseconds(1500), milliseconds(20000), &stood);
+    const Image back = Settled(display, window, HorizonText, frames, milliseconds(1500),
+                               milliseconds(20000), &stood);
     Save(back, folder + "/back.ppm");
     display.DestroyWindow(other);
 

@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace runfolder
@@ -84,6 +86,36 @@ inline Lines Containing(const Lines& lines, const std::string& part)
     }
     return kept;
 }
+
+// How many times a file that only grows holds the line, read on from where the last count
+// stopped; a line still being written counts once it is whole.
+class LineCount
+{
+public:
+    LineCount(std::string path, std::string line) : path(std::move(path)), line(std::move(line)) {}
+
+    int Now()
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(read);
+        const std::string added((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        for (std::size_t end = added.find('\n'); end != std::string::npos;
+             start = end + 1, end = added.find('\n', start))
+        {
+            count += added.compare(start, end - start, line) == 0 ? 1 : 0;
+        }
+        read += static_cast<std::streamoff>(start);
+        return count;
+    }
+
+private:
+    std::string path;
+    std::string line;
+    std::streamoff read = 0;
+    int count = 0;
+};
 
 // Whether the file holds the line, count times over, within the time.
 inline bool WaitForLine(const std::string& path, const std::string& line,
