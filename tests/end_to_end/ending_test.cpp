@@ -1,22 +1,34 @@
 // The real game ending well when the world around it fails, each run under an X server of its
 // own: the X server going away mid-run, a hang-up from the terminal, standard error that nobody
-// reads, and a named pipe where a sound file should be; and the signals the running game takes.
+// reads, and a named pipe where a sound file should be; the signals the running game takes; and
+// the game, its X server and all else a test starts ending when the test is killed.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
 
+#include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -280,6 +292,170 @@ TEST(Ending, ALogThatIsANamedPipeWithoutAReaderHoldsNothingBack)
     struct stat pipe = {};
     ASSERT_EQ(stat(logPath.c_str(), &pipe), 0);
     EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+}
+
+// A process the system still runs: one that ended and waits for its parent to read its code has
+// stopped all the same.
+bool Runs(pid_t pid)
+{
+    const Lines stat = ReadLines("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty())
+    {
+        return false;
+    }
+    const std::size_t name = stat[0].rfind(')');
+    return name != std::string::npos && name + 2 < stat[0].size() && stat[0][name + 2] != 'Z' &&
+           stat[0][name + 2] != 'X';
+}
+
+// Every process under pid at any depth, with its name, from what the system says of each.
+std::map<pid_t, std::string> Descendants(pid_t pid)
+{
+    std::multimap<pid_t, std::pair<pid_t, std::string>> byParent;
+    if (DIR* proc = opendir("/proc"))
+    {
+        while (const dirent* entry = readdir(proc))
+        {
+            const pid_t child = static_cast<pid_t>(std::atoi(entry->d_name));
+            const Lines stat =
+                child > 0 ? ReadLines("/proc/" + std::to_string(child) + "/stat") : Lines{};
+            // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+            const std::size_t open = stat.empty() ? std::string::npos : stat[0].find('(');
+            const std::size_t close = stat.empty() ? std::string::npos : stat[0].rfind(')');
+            if (open != std::string::npos && close != std::string::npos &&
+                close + 4 < stat[0].size())
+            {
+                const pid_t parent = static_cast<pid_t>(std::atoi(stat[0].c_str() + close + 4));
+                byParent.insert({parent, {child, stat[0].substr(open + 1, close - open - 1)}});
+            }
+        }
+        closedir(proc);
+    }
+    std::map<pid_t, std::string> found;
+    std::vector<pid_t> parents = {pid};
+    while (!parents.empty())
+    {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        const auto range = byParent.equal_range(parent);
+        for (auto it = range.first; it != range.second; ++it)
+        {
+            found.insert(it->second);
+            parents.push_back(it->second.first);
+        }
+    }
+    return found;
+}
+
+// What the stand-in for a test tells before it is killed.
+enum Stage : char
+{
+    NoServer = 'S',
+    NoManager = 'M',
+    NotRunning = 'G',
+    Ready = 'R',
+};
+
+TEST(Ending, EverythingATestStartsEndsWhenTheTestIsKilled)
+{
+    // A stand-in for a test, killed as a time limit kills one: it starts an X server, a window
+    // manager and the game, and runs a command that would go on for minutes.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t test = children::Fork();
+    ASSERT_GE(test, 0);
+    if (test == 0)
+    {
+        close(ends[0]);
+        auto tell = [&](Stage stage) { return write(ends[1], &stage, 1) == 1; };
+        xserver::Server server;
+        if (!server.Started())
+        {
+            tell(NoServer);
+            _exit(1);
+        }
+        xserver::WindowManager manager(server, "dwm");
+        x11window::Display display(server.Name().c_str());
+        if (!display.IsOpen() || !display.WaitForWindowManager(startTime))
+        {
+            tell(NoManager);
+            _exit(1);
+        }
+        const std::string folder = runfolder::Make("killed-test");
+        gameprocess::Game game(StartOn(server, folder));
+        if (!runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        {
+            tell(NotRunning);
+            _exit(1);
+        }
+        tell(Ready);
+        children::Run({"xdotool", "sleep", "600"}, {{"DISPLAY", server.Name()}},
+                      milliseconds(700000));
+        _exit(0);
+    }
+    close(ends[1]);
+    struct Reaped
+    {
+        pid_t pid;
+        ~Reaped()
+        {
+            if (pid > 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaped{test};
+
+    pollfd told = {ends[0], POLLIN, 0};
+    char stage = 0;
+    ASSERT_EQ(poll(&told, 1, static_cast<int>(startTime.count() * 3)), 1);
+    ASSERT_EQ(read(ends[0], &stage, 1), 1);
+    close(ends[0]);
+    ASSERT_EQ(stage, Ready) << "S: no X server, M: dwm did not come up, G: the game did not run";
+
+    // All four of them run under it.
+    std::map<pid_t, std::string> started;
+    auto has = [&](const std::string& name)
+    {
+        for (const auto& process : started)
+        {
+            if (process.second == name)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto end = std::chrono::steady_clock::now() + startTime;
+    do
+    {
+        std::this_thread::sleep_for(milliseconds(20));
+        started = Descendants(test);
+    } while (!has("xdotool") && std::chrono::steady_clock::now() < end);
+    for (const char* name : {"Xvfb", "dwm", "dorvask", "xdotool"})
+    {
+        EXPECT_TRUE(has(name)) << name << " does not run under the test";
+    }
+
+    kill(test, SIGKILL);
+    ASSERT_EQ(waitpid(test, nullptr, 0), test);
+    reaped.pid = -1;
+    std::map<pid_t, std::string> running = started;
+    const auto gone = std::chrono::steady_clock::now() + milliseconds(10000);
+    while (!running.empty() && std::chrono::steady_clock::now() < gone)
+    {
+        std::this_thread::sleep_for(milliseconds(20));
+        for (auto it = running.begin(); it != running.end();)
+        {
+            it = Runs(it->first) ? std::next(it) : running.erase(it);
+        }
+    }
+    for (const auto& process : running)
+    {
+        ADD_FAILURE() << process.second << " (" << process.first << ") outlived the test";
+        kill(process.first, SIGKILL);
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Test helper: the game as a child process in a folder of its own, with its environment
-// adjusted, waited for with a time limit.
+// adjusted, waited for with a time limit, and ended with the test.
 #pragma once
+
+#include "tests/end_to_end/children.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -34,7 +36,7 @@ public:
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
-        pid = fork();
+        pid = children::Fork();
         if (pid == 0)
         {
             if (chdir(folder.c_str()) != 0)

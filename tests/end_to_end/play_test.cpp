@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/arena.h"
+#include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"
@@ -24,6 +26,12 @@ using x11window::Pixel;
 namespace
 {
 
+using arena::HorizonRow;
+using arena::IsFloor;
+using arena::IsPurple;
+using arena::IsRed;
+using arena::IsWall;
+using arena::StartHorizonRow;
 using runfolder::EarlierLine;
 using runfolder::EndLines;
 using runfolder::Lines;
@@ -32,35 +40,15 @@ using runfolder::StartingWith;
 using runfolder::StartLines;
 using std::chrono::milliseconds;
 
+// xdotool on the test's display, for the keys and the mouse a player works.
 int Xdo(const std::string& arguments)
 {
-    return std::system(("xdotool " + arguments).c_str());
+    return children::Run(children::Words("xdotool " + arguments), {}, milliseconds(10000));
 }
 
 void Pause(int ms)
 {
     std::this_thread::sleep_for(milliseconds(ms));
-}
-
-// The scene's colours under its one light straight down and the ambient light. The normals of
-// the scaled meshes are not renormalised, so the floor (scaled 5 in height) gets a fifth of the
-// light on top of its ambient share, the unlit wall faces show their ambient yellow, and the
-// box and the ball are dark on their sides and bright on top.
-bool IsFloor(const Pixel& p)
-{
-    return p.g > 50 && p.r < 30 && p.b < 30;
-}
-bool IsWall(const Pixel& p)
-{
-    return p.r > 60 && p.g > 60 && std::abs(p.r - p.g) < 20 && p.b < 30;
-}
-bool IsRed(const Pixel& p)
-{
-    return p.r > 60 && p.g < 30 && p.b < 30;
-}
-bool IsPurple(const Pixel& p)
-{
-    return p.r > 60 && p.b > 60 && p.g < 30 && std::abs(p.r - p.b) < 40;
 }
 
 template <typename Test> int CountPixels(const Image& image, Test test)
@@ -92,20 +80,6 @@ template <typename Test> double MeanColumn(const Image& image, Test test)
     return count > 0 ? sum / count : -1.0;
 }
 
-// The first floor row of a column under the far wall, or -1 when the column does not show the
-// wall over the floor.
-int HorizonRow(const Image& image, int x)
-{
-    for (int y = 1; y < image.height; ++y)
-    {
-        if (IsFloor(image.At(x, y)))
-        {
-            return IsWall(image.At(x, y - 1)) ? y : -1;
-        }
-    }
-    return -1;
-}
-
 // The rows where the floor starts under the far wall in the four columns watched.
 std::vector<int> Horizon(const Image& image)
 {
@@ -127,24 +101,35 @@ std::string Text(const std::vector<int>& rows)
     return out.str();
 }
 
-// Captures the window every apart until two captures in a row read alike, and gives the second
-// of them; the last capture, with settled false, when the time is up first. Apart is well above
-// a frame, so that a picture still changing shows it.
+// Captures the window every apart until two captures in a row read alike with at least two
+// frames drawn between them, and gives the second of them; the last capture, with settled
+// false, when the time is up first. Apart is well above a frame, so that a picture still
+// changing shows it; a capture taken before two more frames came is no picture to compare.
+// frames counts the running state's line, which each frame logs before it draws until the first
+// shot: of the lines logged after one capture and before the next, all but the last are of
+// frames drawn in between.
 template <typename Read>
-Image Settled(x11window::Display& display, Window window, Read read, milliseconds apart,
-              milliseconds timeout, bool* settled)
+Image Settled(x11window::Display& display, Window window, Read read, runfolder::LineCount& frames,
+              milliseconds apart, milliseconds timeout, bool* settled)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     Image image = display.Capture(window);
     auto last = read(image);
+    int loggedAfterLast = frames.Now();
     *settled = false;
     while (!*settled && std::chrono::steady_clock::now() < end)
     {
         std::this_thread::sleep_for(apart);
+        const int drawn = frames.Now() - loggedAfterLast - 1;
         image = display.Capture(window);
+        if (drawn < 2)
+        {
+            continue;
+        }
         const auto now = read(image);
         *settled = now == last;
         last = now;
+        loggedAfterLast = frames.Now();
     }
     return image;
 }
@@ -170,7 +155,7 @@ Image WaitForArena(x11window::Display& display, Window window, milliseconds time
     {
         image = display.Capture(window);
         if (image.width == 800 && image.height == 600 && IsWall(image.At(400, 150)) &&
-            std::abs(HorizonRow(image, 400) - 316) <= 3)
+            std::abs(HorizonRow(image, 400) - StartHorizonRow) <= 3)
         {
             break;
         }
@@ -234,6 +219,8 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_CONF", config}}, {"ALSOFT_DRIVERS"},
                            {"-fullscreen", "Log.txt", "an argument"});
     ASSERT_TRUE(game.Started());
+    // The pictures are compared for standing still only before the shot.
+    runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
 
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
@@ -254,7 +241,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         startHorizon[i] = HorizonRow(arena, x);
         EXPECT_TRUE(IsWall(arena.At(x, 150))) << "no wall at (" << x << ", 150)";
         EXPECT_TRUE(IsFloor(arena.At(x, 500))) << "no floor at (" << x << ", 500)";
-        EXPECT_NEAR(startHorizon[i], 316, 3) << "horizon in column " << x;
+        EXPECT_NEAR(startHorizon[i], StartHorizonRow, 3) << "horizon in column " << x;
     }
     EXPECT_EQ(CountPixels(arena, IsPurple), 0);
 
@@ -270,8 +257,8 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     }
     EXPECT_EQ(Xdo("keyup w"), 0);
     bool stood = false;
-    const Image flown =
-        Settled(display, window, HorizonText, milliseconds(600), milliseconds(10000), &stood);
+    const Image flown = Settled(display, window, HorizonText, frames, milliseconds(600),
+                                milliseconds(10000), &stood);
     Save(flown, folder + "/flown.ppm");
     EXPECT_TRUE(stood) << "the camera flew on after W was let go";
     for (int i = 0; i < 4; ++i)
@@ -293,7 +280,10 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-        turned = Settled(display, window, ViewText, milliseconds(150), milliseconds(10000), &still);
+        turned = Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000),
+                         &still);
+        ASSERT_TRUE(still) << "the view did not stand still after turning " << steps + 1
+                           << " times";
         if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
         {
             break;
@@ -304,9 +294,12 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
     const double cameInAt = MeanColumn(turned, IsRed);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Settled(display, window, ViewText, milliseconds(150), milliseconds(10000), &still);
+    Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000), &still);
+    EXPECT_TRUE(still) << "the view did not stand still after turning once more";
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    turned = Settled(display, window, ViewText, milliseconds(300), milliseconds(10000), &still);
+    turned =
+        Settled(display, window, ViewText, frames, milliseconds(300), milliseconds(10000), &still);
+    EXPECT_TRUE(still) << "the view did not stand still after turning twice more";
     const double movedTo = MeanColumn(turned, IsRed);
     EXPECT_LT(movedTo, cameInAt - 60.0)
         << "turning further right moved the box from column " << cameInAt << " to " << movedTo;
@@ -421,6 +414,8 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     const std::string folder = runfolder::Make("focus");
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}}, {});
     ASSERT_TRUE(game.Started());
+    // Nothing is shot here.
+    runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
     const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
     const std::string id = std::to_string(window);
@@ -448,8 +443,8 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     // Flying, the foot sinks by more than a row in 1.5 s here: two captures that far apart
     // alike show the camera standing.
     bool stood = false;
-    const Image back =
-        Settled(display, window, HorizonText, milliseconds(1500), milliseconds(20000), &stood);
+    const Image back = Settled(display, window, HorizonText, frames, milliseconds(1500),
+                               milliseconds(20000), &stood);
     Save(back, folder + "/back.ppm");
     display.DestroyWindow(other);
 

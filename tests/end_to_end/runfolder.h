@@ -2,14 +2,17 @@
 // line from an earlier run, and the log's lines read back.
 #pragma once
 
+#include "tests/end_to_end/children.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace runfolder
@@ -34,7 +37,7 @@ inline std::string CurrentFolder()
 inline std::string Make(const std::string& name)
 {
     const std::string folder = CurrentFolder() + "/" + name;
-    std::system(("rm -rf '" + folder + "'").c_str());
+    children::Run({"rm", "-rf", folder}, {}, std::chrono::milliseconds(30000));
     mkdir(folder.c_str(), 0755);
     for (const char* sound : {"Tone.wav", "Ding.wav"})
     {
@@ -83,6 +86,36 @@ inline Lines Containing(const Lines& lines, const std::string& part)
     }
     return kept;
 }
+
+// How many times a file that only grows holds the line, read on from where the last count
+// stopped; a line still being written counts once it is whole.
+class LineCount
+{
+public:
+    LineCount(std::string path, std::string line) : path(std::move(path)), line(std::move(line)) {}
+
+    int Now()
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(read);
+        const std::string added((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        for (std::size_t end = added.find('\n'); end != std::string::npos;
+             start = end + 1, end = added.find('\n', start))
+        {
+            count += added.compare(start, end - start, line) == 0 ? 1 : 0;
+        }
+        read += static_cast<std::streamoff>(start);
+        return count;
+    }
+
+private:
+    std::string path;
+    std::string line;
+    std::streamoff read = 0;
+    int count = 0;
+};
 
 // Whether the file holds the line, count times over, within the time.
 inline bool WaitForLine(const std::string& path, const std::string& line,

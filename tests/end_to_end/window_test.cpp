@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
+#include "tests/end_to_end/arena.h"
+#include "tests/end_to_end/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
@@ -20,6 +22,10 @@
 namespace
 {
 
+using arena::HorizonRow;
+using arena::IsFloor;
+using arena::IsWall;
+using arena::StartHorizonRow;
 using runfolder::EndLines;
 using runfolder::Lines;
 using runfolder::ReadLines;
@@ -34,34 +40,10 @@ const milliseconds startTime(60000);
 // Every change here waits on what it should bring about, never longer than this.
 const milliseconds changeTime(30000);
 
-// The scene's colours, as the play test reads them.
-bool IsFloor(const Pixel& p)
-{
-    return p.g > 50 && p.r < 30 && p.b < 30;
-}
-bool IsWall(const Pixel& p)
-{
-    return p.r > 60 && p.g > 60 && std::abs(p.r - p.g) < 20 && p.b < 30;
-}
-
-// The first floor row of a column under the far wall, or -1 when the column does not show the
-// wall over the floor.
-int HorizonRow(const Image& image, int x)
-{
-    for (int y = 1; y < image.height; ++y)
-    {
-        if (IsFloor(image.At(x, y)))
-        {
-            return IsWall(image.At(x, y - 1)) ? y : -1;
-        }
-    }
-    return -1;
-}
-
 // Whether the picture is the arena from the starting eye drawn over the whole window: the far
 // wall at the top corners, the floor at the bottom ones, and across the width the horizon where
-// the projection puts it for the window's height (316 of 600 rows). A picture drawn smaller than
-// the window leaves part of it undrawn, or puts the horizon elsewhere.
+// the projection puts it for the window's height. A picture drawn smaller than the window leaves
+// part of it undrawn, or puts the horizon elsewhere.
 bool FillsWindow(const Image& image)
 {
     if (image.width < 64 || image.height < 64)
@@ -75,7 +57,7 @@ bool FillsWindow(const Image& image)
     {
         return false;
     }
-    const double horizon = image.height * 316.0 / 600.0;
+    const double horizon = image.height * StartHorizonRow / 600.0;
     int matching = 0;
     for (double at : {0.1, 0.3, 0.5, 0.7, 0.9})
     {
@@ -113,7 +95,8 @@ bool WaitForPicture(x11window::Display& display, Window window,
 // xdotool on the server's display, for the keys a player presses.
 int Xdo(const xserver::Server& server, const std::string& arguments)
 {
-    return std::system(("DISPLAY=" + server.Name() + " timeout 10 xdotool " + arguments).c_str());
+    return children::Run(children::Words("xdotool " + arguments), {{"DISPLAY", server.Name()}},
+                         milliseconds(10000));
 }
 
 // True while the game runs; once it has ended, its code or signal is kept in it.
@@ -185,7 +168,8 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     xserver::Server server;
     ASSERT_TRUE(server.Started()) << "no X server of the test's own";
     const std::string folder = runfolder::Make("window-manager");
-    xserver::WindowManager manager(server, Configuration(folder, true));
+    xserver::WindowManager manager(server, "openbox",
+                                   {"--config-file", Configuration(folder, true)});
     x11window::Display display(server.Name().c_str());
     ASSERT_TRUE(display.IsOpen());
     ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
@@ -262,17 +246,15 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
     ASSERT_TRUE(display.IsOpen());
 
     // Without a manager the game holds its window's size; the manager takes it over.
-    xserver::WindowManager manager(server, Configuration(folder, false));
+    xserver::WindowManager manager(server, "openbox",
+                                   {"--config-file", Configuration(folder, false)});
     ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
     const Window window = display.WaitForClient("Dorvask", startTime);
     ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    // Asked before, the manager would not know the window and leave the request alone.
+    ASSERT_TRUE(display.WaitForManaged(window, changeTime))
+        << "openbox did not take the window over";
     Geometry seen = {};
-    const auto framed = std::chrono::steady_clock::now() + changeTime;
-    do
-    {
-        std::this_thread::sleep_for(milliseconds(50));
-        seen = display.GeometryOf(window);
-    } while (seen.y == 0 && std::chrono::steady_clock::now() < framed);
     display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
                         "_NET_WM_STATE_MAXIMIZED_HORZ");
     EXPECT_TRUE(WaitForPicture(

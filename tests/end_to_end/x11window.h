@@ -1,6 +1,6 @@
 // Test helper: the game's window as a window manager and a camera see it, through Xlib: found by
-// its title, captured pixel by pixel, moved, sized and given states, and asked to close with
-// WM_DELETE_WINDOW.
+// its title, told managed or not, captured pixel by pixel, moved, sized and given states, and
+// asked to close with WM_DELETE_WINDOW.
 #pragma once
 
 #include <X11/Xatom.h>
@@ -158,6 +158,38 @@ public:
         {
             const Window check = CheckWindow(DefaultRootWindow(display));
             if (check != 0 && CheckWindow(check) == check)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Whether a window manager has taken the window over and shows it: WM_STATE, which only a
+    // manager sets, says NormalState. Managers that frame their windows and those that do not
+    // both set it; false after the time is up.
+    bool WaitForManaged(Window window, std::chrono::milliseconds timeout)
+    {
+        const Atom state = XInternAtom(display, "WM_STATE", False);
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            bool normal = false;
+            if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format,
+                                   &count, &after, &data) == Success &&
+                data != nullptr)
+            {
+                normal = type == state && format == 32 && count >= 1 &&
+                         *reinterpret_cast<unsigned long*>(data) == NormalState;
+                XFree(data);
+            }
+            if (normal)
             {
                 return true;
             }

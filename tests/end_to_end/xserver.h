@@ -1,7 +1,9 @@
 // Test helper: an X server of the test's own, on a display number the server picks free at start,
 // so that the test may end it under a running game without touching anyone else's; and a window
-// manager on it.
+// manager on it. Both end with the test.
 #pragma once
+
+#include "tests/end_to_end/children.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace xserver
 {
@@ -37,7 +40,7 @@ public:
         {
             return;
         }
-        pid = fork();
+        pid = children::Fork();
         if (pid == 0)
         {
             close(ends[0]);
@@ -82,21 +85,28 @@ private:
     std::string name;
 };
 
-// openbox managing the server's windows with the configuration file given, until it is stopped.
+// A window manager, the program found on PATH with its arguments, managing the server's windows
+// until it is stopped: openbox with "--config-file" and a file, or dwm with none.
 class WindowManager
 {
 public:
-    WindowManager(const Server& server, const std::string& configuration)
+    WindowManager(const Server& server, const std::string& program,
+                  const std::vector<std::string>& arguments = {})
     {
-        pid = fork();
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+        {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        pid = children::Fork();
         if (pid == 0)
         {
             setenv("DISPLAY", server.Name().c_str(), 1);
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            execlp("openbox", "openbox", "--config-file", configuration.c_str(),
-                   static_cast<char*>(nullptr));
+            execvp(argv[0], argv.data());
             _exit(127);
         }
     }
