@@ -1,7 +1,8 @@
 // The real game's window as a window manager and a player change it, each run under an X server
 // of its own: under a manager that maximises every window, the picture fills the window through
-// maximise, restore, a drag and full screen; a manager that comes after the game; a window sized
-// beyond what the device can draw; and full screen on a display wider than that.
+// maximise, restore, a drag and full screen; under tiling managers that frame nothing, in every
+// tile; a manager that comes after the game; a window sized beyond what the device can draw; and
+// full screen on a display wider than that.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -233,36 +235,166 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     }
 }
 
+// Under a tiling manager the window fills most of the screen when it is alone on it.
+bool Tiled(const Geometry& g)
+{
+    return g.width > 1000 && g.height > 900;
+}
+
 TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
 {
-    xserver::Server server;
-    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
-    const std::string folder = runfolder::Make("window-manager-later");
-    gameprocess::Game game(StartOn(server, folder));
-    ASSERT_TRUE(game.Started());
-    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
-    x11window::Display display(server.Name().c_str());
-    ASSERT_TRUE(display.IsOpen());
+    const struct
+    {
+        const char* program;
+        bool frames; // it puts the window in a frame of its own, and maximises it when asked
+    } managers[] = {
+        // clang-format off
+        // program   frames
+        {"openbox",  true},
+        {"dwm",      false},
+        // clang-format on
+    };
+    for (const auto& row : managers)
+    {
+        xserver::Server server;
+        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+        const std::string folder =
+            runfolder::Make(std::string("window-manager-later-") + row.program);
+        gameprocess::Game game(StartOn(server, folder));
+        x11window::Display display(server.Name().c_str());
+        Window window = 0;
+        ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
 
-    // Without a manager the game holds its window's size; the manager takes it over.
-    xserver::WindowManager manager(server, "openbox",
-                                   {"--config-file", Configuration(folder, false)});
-    ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "openbox did not come up";
-    const Window window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
-    // Asked before, the manager would not know the window and leave the request alone.
-    ASSERT_TRUE(display.WaitForManaged(window, changeTime))
-        << "openbox did not take the window over";
-    Geometry seen = {};
-    display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
-                        "_NET_WM_STATE_MAXIMIZED_HORZ");
-    EXPECT_TRUE(WaitForPicture(
-        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
-        &seen))
-        << "maximised: " << Text(seen);
+        // Without a manager the game holds its window's size; the manager takes it over.
+        std::vector<std::string> arguments;
+        if (row.frames)
+        {
+            arguments = {"--config-file", Configuration(folder, false)};
+        }
+        xserver::WindowManager manager(server, row.program, arguments);
+        ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << row.program << " did not come up";
+        // Asked before, the manager would not know the window and leave the request alone.
+        ASSERT_TRUE(display.WaitForManaged(window, changeTime))
+            << row.program << " did not take the window over";
+        Geometry seen = {};
+        if (row.frames)
+        {
+            display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
+                                "_NET_WM_STATE_MAXIMIZED_HORZ");
+            EXPECT_TRUE(WaitForPicture(
+                display, window,
+                [](const Geometry& g) { return g.width == 1280 && g.height < 1024; }, &seen))
+                << row.program << ", maximised: " << Text(seen);
+        }
+        else
+        {
+            EXPECT_TRUE(WaitForPicture(display, window, Tiled, &seen))
+                << row.program << ", tiled: " << Text(seen);
+        }
 
-    ExpectClosedAsUsual(display, window, game, folder);
+        ExpectClosedAsUsual(display, window, game, folder);
+    }
+}
+
+TEST(Window, UnderATilingManagerThatFramesNothingTheWindowTakesEveryTileItIsGiven)
+{
+    const struct
+    {
+        const char* name;
+        const char* program;
+        bool desktop;  // a toolkit program made the decoration hints' atom before the game came
+        bool altEnter; // the manager passes Alt+Enter on to the game
+    } managers[] = {
+        // clang-format off
+        // name                     program  desktop altEnter
+        {"dwm, a bare session",     "dwm",   false,  false},
+        {"dwm, a desktop session",  "dwm",   true,   false},
+        {"bspwm, a bare session",   "bspwm", false,  true},
+        // clang-format on
+    };
+    for (const auto& row : managers)
+    {
+        xserver::Server server;
+        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+        const std::string folder = runfolder::Make(std::string("tiled-") + row.program);
+        xserver::WindowManager manager(server, row.program);
+        x11window::Display display(server.Name().c_str());
+        ASSERT_TRUE(display.IsOpen());
+        ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << row.name << ": no manager";
+        if (row.desktop)
+        {
+            display.CreateAtom("_MOTIF_WM_HINTS");
+        }
+        gameprocess::Game game(StartOn(server, folder));
+        Window window = 0;
+        ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+        runfolder::LineCount frames(folder + "/Log.txt", RunningLine);
+        // Frames the game draws from now on, up to the time given for a change.
+        auto drawn = [&](int count)
+        {
+            const int from = frames.Now();
+            const auto end = std::chrono::steady_clock::now() + changeTime;
+            while (frames.Now() < from + count && std::chrono::steady_clock::now() < end)
+            {
+                std::this_thread::sleep_for(milliseconds(20));
+            }
+            return frames.Now() >= from + count;
+        };
+
+        // A main window, tiled as every other one is, not a dialog floated at its own size.
+        EXPECT_EQ(display.TransientFor(window), 0u) << row.name;
+        Geometry seen = {};
+        ASSERT_TRUE(WaitForPicture(display, window, Tiled, &seen))
+            << row.name << ", alone: " << Text(seen);
+        const Geometry alone = seen;
+
+        // A second client opens beside it and the tile narrows; it closes and the tile is whole
+        // again.
+        const Window other = display.MapOtherWindow(0, 0, 300, 300);
+        EXPECT_TRUE(WaitForPicture(
+            display, window,
+            [&](const Geometry& g) { return g.width < alone.width - 200 && g.height > 900; },
+            &seen))
+            << row.name << ", beside another: " << Text(seen);
+        display.DestroyWindow(other);
+        EXPECT_TRUE(WaitForPicture(
+            display, window, [&](const Geometry& g) { return Text(g) == Text(alone); }, &seen))
+            << row.name << ", alone again: " << Text(seen) << ", was " << Text(alone);
+
+        // Steady play: nothing is asked of the manager, so nothing comes back.
+        display.WatchConfigure(window);
+        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing";
+        EXPECT_EQ(display.ConfigureEvents(window), 0) << row.name;
+
+        // Another program asks for a size; the manager keeps its tile.
+        display.Resize(window, 500, 400);
+        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing";
+        EXPECT_TRUE(WaitForPicture(
+            display, window, [&](const Geometry& g) { return Text(g) == Text(alone); }, &seen))
+            << row.name << ", after a resize request: " << Text(seen);
+
+        if (row.altEnter)
+        {
+            EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
+            EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+            EXPECT_TRUE(WaitForPicture(
+                display, window,
+                [](const Geometry& g)
+                { return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0; },
+                &seen))
+                << row.name << ", full screen: " << Text(seen);
+            EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+            EXPECT_TRUE(WaitForPicture(
+                display, window, [&](const Geometry& g) { return Text(g) == Text(alone); }, &seen))
+                << row.name << ", back from full screen: " << Text(seen);
+        }
+
+        ExpectClosedAsUsual(display, window, game, folder);
+        for (const std::string& line : ReadLines(folder + "/stderr.txt"))
+        {
+            EXPECT_EQ(line.find("DXUT"), std::string::npos) << row.name << ": " << line;
+        }
+    }
 }
 
 TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGameLivesOn)

@@ -296,6 +296,42 @@ public:
         XFlush(display);
     }
 
+    // Creates the atom, as the first client that uses it does: a desktop's toolkit programs
+    // create the decoration hints' one before any game starts.
+    void CreateAtom(const char* name)
+    {
+        XInternAtom(display, name, False);
+        XSync(display, False);
+    }
+
+    // The window the window is transient for, 0 for none.
+    Window TransientFor(Window window)
+    {
+        Window owner = 0;
+        return XGetTransientForHint(display, window, &owner) != 0 ? owner : 0;
+    }
+
+    // From now on the window's configure events reach this connection too, real and synthetic.
+    void WatchConfigure(Window window)
+    {
+        XSelectInput(display, window, StructureNotifyMask);
+        XSync(display, False);
+    }
+
+    // How many configure events of the window came since the last call: every change of its
+    // place or size, and every one a window manager reported to it.
+    int ConfigureEvents(Window window)
+    {
+        XSync(display, False);
+        int count = 0;
+        XEvent event;
+        while (XCheckTypedWindowEvent(display, window, ConfigureNotify, &event))
+        {
+            ++count;
+        }
+        return count;
+    }
+
 private:
     static int Channel(unsigned long value, unsigned long mask)
     {
