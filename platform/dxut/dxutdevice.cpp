@@ -3,7 +3,6 @@
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
-#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 
@@ -203,10 +202,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     }
     int shownWidth = 0;
     int shownHeight = 0;
-    if (!ReportedSize(&shownWidth, &shownHeight))
-    {
-        SDL_GetWindowSize(g.window, &shownWidth, &shownHeight);
-    }
+    ReportedClientSize(&shownWidth, &shownHeight);
     if (windowed && width > 0 && height > 0 && (width != shownWidth || height != shownHeight))
     {
         SDL_SetWindowSize(g.window, width, height);

@@ -104,6 +104,8 @@ void UpdatePause();
 
 // Window and messages (dxutwindow.cpp).
 HWND WindowHandle();
+// The window's client size as X reported it last; as SDL has it before the window is followed.
+void ReportedClientSize(int* width, int* height);
 // Reads the largest back buffer of the current GL context, tells window managers that it is the
 // window's largest size, and follows the window's size from then on; called once the window's
 // context is current, before the window is first shown.

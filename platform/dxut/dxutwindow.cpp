@@ -14,6 +14,14 @@
 namespace dxut
 {
 
+void ReportedClientSize(int* width, int* height)
+{
+    if (!ReportedSize(width, height))
+    {
+        SDL_GetWindowSize(g.window, width, height);
+    }
+}
+
 HWND WindowHandle()
 {
     if (g.window == nullptr)
@@ -48,15 +56,6 @@ void ReadClientArea(SDL_Rect* area)
     {
         SDL_GetWindowPosition(g.window, &area->x, &area->y);
         SDL_GetWindowSize(g.window, &area->w, &area->h);
-    }
-}
-
-// The client size as X reported it last; as SDL has it before the window is followed.
-void ReportedClientSize(int* width, int* height)
-{
-    if (!ReportedSize(width, height))
-    {
-        SDL_GetWindowSize(g.window, width, height);
     }
 }
 
