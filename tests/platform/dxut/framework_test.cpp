@@ -178,7 +178,8 @@ protected:
     void TearDown() override { DXUTShutdown(); }
 
     // The start-up of the game: callbacks, init, window, windowed 800 by 600 device.
-    HRESULT Start(bool handleAltEnter = true)
+    // beforeDevice runs once the window exists, before its device.
+    HRESULT Start(bool handleAltEnter = true, const std::function<void()>& beforeDevice = nullptr)
     {
         DXUTSetCallbackDeviceCreated(Created);
         DXUTSetCallbackDeviceReset(Reset);
@@ -194,6 +195,10 @@ protected:
         if (FAILED(hr))
         {
             return hr;
+        }
+        if (beforeDevice)
+        {
+            beforeDevice();
         }
         return DXUTCreateDevice(D3DADAPTER_DEFAULT, true, 800, 600, Acceptable, Modify, nullptr);
     }
@@ -808,6 +813,61 @@ TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
                    DXUTGetDeviceSettings().pp.BackBufferHeight),
               Size(widest, 700));
     EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
+}
+
+TEST_F(Framework, AWindowManagerThatEndsLeavesTheWindowKeptWithinWhatTheDeviceDraws)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    GLint viewport[2] = {};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int widest = viewport[0];
+    std::unique_ptr<xwindow::Manager> manager;
+    steps = {
+        {[&]
+         {
+             manager = std::make_unique<xwindow::Manager>(false);
+             ASSERT_TRUE(manager->Running()) << "another window manager runs";
+             manager->Place(window, 0, 0, 1000, 700);
+         },
+         [] { return SeenInStep("reset 1000x700"); }},
+        // It ends without a word to the window, and another program asks for more than the
+        // device draws.
+        {[&]
+         {
+             manager.reset();
+             client.Resize(window, static_cast<unsigned>(widest + 64), 700);
+         },
+         [&]
+         {
+             return client.Geometry(window) == Size(widest, 700) + "+0+0" &&
+                    SeenInStep("reset " + Size(widest, 700)) && SeenInStep("render");
+         }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
+}
+
+TEST_F(Framework, AnotherProgramTakingTheWindowsResizesFirstLeavesTheFrameworkRunning)
+{
+    // Only one program may take a window's resizes: the framework's own try is refused.
+    Window held = 0;
+    ASSERT_EQ(Start(true,
+                    [&]
+                    {
+                        held = XWindow();
+                        client.TakeResizes(held, true);
+                    }),
+              S_OK);
+    steps = {{nullptr, [] { return framescript::CountInStep("render") >= 3; }}};
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    client.TakeResizes(held, false);
+    EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
 TEST_F(Framework, AResizeResetsTheDeviceWithTheNewBackBuffer)

@@ -190,6 +190,20 @@ public:
         XSync(display, 0);
     }
 
+    // As another program sizes a window, through the window manager if one runs.
+    void Resize(Window window, unsigned width, unsigned height)
+    {
+        XResizeWindow(display, window, width, height);
+        XSync(display, 0);
+    }
+
+    // Takes the window's resizes, as only one program may, or gives them back.
+    void TakeResizes(Window window, bool take)
+    {
+        XSelectInput(display, window, take ? ResizeRedirectMask : NoEventMask);
+        XSync(display, 0);
+    }
+
     bool Viewable(Window window)
     {
         XWindowAttributes attributes = {};
