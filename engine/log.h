@@ -18,9 +18,11 @@ extern std::ofstream* logStream;
 extern int maxLogLevel;
 
 // Closes an open log, then opens fileName for appending, creating it when missing. Never waits: a
-// named pipe that nobody reads fails to open. A file that fails to open is reported once, on
-// standard error with the system's reason; its lines are lost.
+// named pipe that nobody reads fails to open. A pipe's reader that opened it first gets every line
+// from the first to CloseLog, and end of file only then. A file that fails to open is reported
+// once, on standard error with the system's reason; its lines are lost.
 void OpenLog(const std::string& fileName);
+// Closes the file; the log writes nothing until the next OpenLog.
 void CloseLog();
 // Stored unchecked; levels above it are not written.
 void SetLogLevel(int maxLevel);
