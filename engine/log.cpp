@@ -108,11 +108,17 @@ bool LogEnabled(int level)
 
 void Log(const std::string& message, int level)
 {
-    if (!LogEnabled(level))
+    // A stream that failed has said so already, at its open or at its first failed write.
+    if (!LogEnabled(level) || !logStream->good())
     {
         return;
     }
     static const char* const prefixes[] = {"Message: ", "Warning: ", "!!Error: ", "Debug:   "};
+    errno = 0;
     *logStream << prefixes[level] << message << '\n';
     logStream->flush();
+    if (!logStream->good())
+    {
+        Report("write", errno);
+    }
 }

@@ -31,4 +31,8 @@ void SetLogLevel(int maxLevel);
 bool LogEnabled(int level);
 // Writes the level's nine-character prefix, the message and a line end, flushed at once. Nothing
 // is written while the log is closed, above the maximum level, or for a level outside 0 to 3.
+// The first write that fails (the pipe's reader left, the disk is full) is reported once, on
+// standard error with the system's reason, and the lines after it are lost until the next
+// OpenLog; the program goes on. A pipe whose reader left ends the process instead unless SIGPIPE
+// is ignored, as the program's entry does.
 void Log(const std::string& message, int level);

@@ -288,6 +288,69 @@ TEST(Log, ANamedPipesBlockingReaderThereFirstGetsEveryLineToTheEnd)
     std::remove(path.c_str());
 }
 
+// When the writes start to fail the log says so once, and the next log opened writes again.
+TEST(Log, AWriteThatFailsIsReportedOnceAndTheNextLogWritesAgain)
+{
+    const BrokenPipesIgnored ignored;
+    const struct
+    {
+        const char* what;
+        const char* path;
+        bool pipeReaderLeaves; // else the file refuses every write
+        int reason;
+    } rows[] = {
+        // clang-format off
+        // what                     path                  pipeReaderLeaves  reason
+        {"disk full",               "/dev/full",          false,            ENOSPC},
+        {"the pipe's reader left",  "left-pipe-log.txt",  true,             EPIPE},
+        // clang-format on
+    };
+    const std::string next = "next-log.txt";
+    for (const auto& row : rows)
+    {
+        std::remove(next.c_str());
+        int reader = -1;
+        if (row.pipeReaderLeaves)
+        {
+            std::remove(row.path);
+            ASSERT_EQ(mkfifo(row.path, 0644), 0) << row.what;
+            reader = open(row.path, O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0) << row.what;
+        }
+        testing::internal::CaptureStderr();
+        OpenLog(row.path);
+        if (row.pipeReaderLeaves)
+        {
+            Log("read", Message);
+            char buffer[64] = {};
+            const ssize_t got = read(reader, buffer, sizeof buffer - 1);
+            EXPECT_STREQ(got > 0 ? buffer : "", "Message: read\n") << row.what;
+            close(reader);
+        }
+        Log("one", Error);
+        Log("two", Warning);
+        Log("three", Message);
+        const bool kept = LogEnabled(Message);
+        OpenLog(next);
+        Log("written again", Message);
+        CloseLog();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Log - failed to write \"") + row.path +
+                      "\": " + std::strerror(row.reason) + "\n")
+            << row.what;
+        EXPECT_TRUE(kept) << row.what << ": the log closed itself";
+        std::ifstream in(next);
+        const std::string all((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        EXPECT_EQ(all, "Message: written again\n") << row.what;
+        if (row.pipeReaderLeaves)
+        {
+            std::remove(row.path);
+        }
+    }
+    std::remove(next.c_str());
+}
+
 int OpenDescriptors()
 {
     int count = 0;
