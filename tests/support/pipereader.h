@@ -50,18 +50,19 @@ public:
 
     bool Waiting() const { return waiting; }
 
-    // Whether the text read holds the whole line within the time.
+    // Whether the text read holds the whole line within the time; false at once when the reader
+    // met end of file without it.
     bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout)
     {
+        const auto holds = [&]
+        {
+            const std::string& text = shared->text;
+            return text.compare(0, line.size() + 1, line + "\n") == 0 ||
+                   text.find("\n" + line + "\n") != std::string::npos;
+        };
         std::unique_lock<std::mutex> lock(shared->mutex);
-        return shared->changed.wait_for(
-            lock, timeout,
-            [&]
-            {
-                const std::string& text = shared->text;
-                return text.compare(0, line.size() + 1, line + "\n") == 0 ||
-                       text.find("\n" + line + "\n") != std::string::npos;
-            });
+        shared->changed.wait_for(lock, timeout, [&] { return shared->finished || holds(); });
+        return holds();
     }
     // Whether the reader met end of file within the time: every writer closed the pipe.
     bool Finished(std::chrono::milliseconds timeout)
