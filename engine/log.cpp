@@ -14,33 +14,51 @@ int maxLogLevel = 3;
 
 namespace
 {
-// Opens fileName as the stream will, but without waiting: a named pipe that nobody reads fails at
-// once (ENXIO) instead of holding the program before its window. Answers 0 or the reason.
-int ProbeWithoutWaiting(const std::string& fileName, int* pipeReader)
+// The name the open log was given, for the reports of its failures.
+std::string logFileName;
+
+// What the probe holds until the stream has opened the file itself: its writer, so that a pipe's
+// reader already there never finds the pipe without one and leaves at end of file; and for a
+// pipe a reader of its own, so that the stream's open cannot wait should that reader leave anyway.
+struct Probe
 {
-    const int probe =
+    int writer = -1;
+    int reader = -1;
+};
+
+// Opens fileName as the stream will, but without waiting: a named pipe that nobody reads fails at
+// once (ENXIO) instead of holding the program before its window. Answers 0 or the reason; the
+// caller closes what probe holds once the stream is open.
+int ProbeWithoutWaiting(const std::string& fileName, Probe* probe)
+{
+    probe->writer =
         open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (probe < 0)
+    if (probe->writer < 0)
     {
         return errno;
     }
-    // The stream's own open waits for a reader; one held here keeps the pipe's reader from
-    // leaving in between and making it wait after all.
     struct stat file = {};
-    if (fstat(probe, &file) == 0 && S_ISFIFO(file.st_mode))
+    if (fstat(probe->writer, &file) == 0 && S_ISFIFO(file.st_mode))
     {
-        *pipeReader = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        probe->reader = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     }
-    close(probe);
     return 0;
+}
+
+void Report(const char* failure, int reason)
+{
+    std::fprintf(stderr, "Log - failed to %s \"%s\": %s\n", failure, logFileName.c_str(),
+                 reason != 0 ? std::strerror(reason) : "reason unknown");
+    std::fflush(stderr);
 }
 } // namespace
 
 void OpenLog(const std::string& fileName)
 {
     CloseLog();
-    int pipeReader = -1;
-    int reason = ProbeWithoutWaiting(fileName, &pipeReader);
+    logFileName = fileName;
+    Probe probe;
+    int reason = ProbeWithoutWaiting(fileName, &probe);
     if (reason == 0)
     {
         errno = 0;
@@ -53,16 +71,17 @@ void OpenLog(const std::string& fileName)
         logStream = new std::ofstream();
         logStream->setstate(std::ios::failbit);
     }
-    if (pipeReader >= 0)
+    for (int descriptor : {probe.reader, probe.writer})
     {
-        close(pipeReader);
+        if (descriptor >= 0)
+        {
+            close(descriptor);
+        }
     }
     if (!logStream->is_open())
     {
         // The log cannot tell of its own loss; the stream stays, failed, and takes lines in vain.
-        std::fprintf(stderr, "Log - failed to open \"%s\": %s\n", fileName.c_str(),
-                     reason != 0 ? std::strerror(reason) : "reason unknown");
-        std::fflush(stderr);
+        Report("open", reason);
     }
 }
 
@@ -89,11 +108,17 @@ bool LogEnabled(int level)
 
 void Log(const std::string& message, int level)
 {
-    if (!LogEnabled(level))
+    // A stream that failed has said so already, at its open or at its first failed write.
+    if (!LogEnabled(level) || !logStream->good())
     {
         return;
     }
     static const char* const prefixes[] = {"Message: ", "Warning: ", "!!Error: ", "Debug:   "};
+    errno = 0;
     *logStream << prefixes[level] << message << '\n';
     logStream->flush();
+    if (!logStream->good())
+    {
+        Report("write", errno);
+    }
 }

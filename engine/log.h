@@ -18,9 +18,11 @@ extern std::ofstream* logStream;
 extern int maxLogLevel;
 
 // Closes an open log, then opens fileName for appending, creating it when missing. Never waits: a
-// named pipe that nobody reads fails to open. A file that fails to open is reported once, on
-// standard error with the system's reason; its lines are lost.
+// named pipe that nobody reads fails to open. A pipe's reader that opened it first gets every line
+// from the first to CloseLog, and end of file only then. A file that fails to open is reported
+// once, on standard error with the system's reason; its lines are lost.
 void OpenLog(const std::string& fileName);
+// Closes the file; the log writes nothing until the next OpenLog.
 void CloseLog();
 // Stored unchecked; levels above it are not written.
 void SetLogLevel(int maxLevel);
@@ -29,4 +31,8 @@ void SetLogLevel(int maxLevel);
 bool LogEnabled(int level);
 // Writes the level's nine-character prefix, the message and a line end, flushed at once. Nothing
 // is written while the log is closed, above the maximum level, or for a level outside 0 to 3.
+// The first write that fails (the pipe's reader left, the disk is full) is reported once, on
+// standard error with the system's reason, and the lines after it are lost until the next
+// OpenLog; the program goes on. A pipe whose reader left ends the process instead unless SIGPIPE
+// is ignored, as the program's entry does.
 void Log(const std::string& message, int level);

@@ -58,9 +58,10 @@ public:
     // one above MaxStepSize, which is warned of. The queries go to this object's handler; with
     // none set, every candidate pair collides.
     // A body that the step takes out of the world, or to values no step can follow, is warned of
-    // once by name and stopped: put back at its pose from before the step, at rest, and out of
-    // collision and motion. Its getters answer that pose; it comes back into the world at rest
-    // when SetBodyPosition moves it inside. Velocities set meanwhile wait for that.
+    // once by name and stopped: put back at its pose from before the step with both velocities
+    // zero, and out of collision and motion. Its getters answer that pose and the velocities set
+    // since, which it keeps: when SetBodyPosition moves it inside, it comes back into the world
+    // moving with them, or at rest if none was set.
     void Step(float stepSize) override;
 
     // Also brings a body that left the world back into collision and motion.

@@ -1,7 +1,8 @@
 // The real game ending well when the world around it fails, each run under an X server of its
 // own: the X server going away mid-run, a hang-up from the terminal, standard error that nobody
-// reads, and a named pipe where a sound file should be; the signals the running game takes; and
-// the game, its X server and all else a test starts ending when the test is killed.
+// reads, a named pipe where a sound file should be, and a log that is a named pipe, read or not;
+// the signals the running game takes; and the game, its X server and all else a test starts
+// ending when the test is killed.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -10,6 +11,7 @@
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
+#include "tests/support/pipereader.h"
 
 #include <dirent.h>
 #include <poll.h>
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -455,6 +458,54 @@ TEST(Ending, EverythingATestStartsEndsWhenTheTestIsKilled)
     {
         ADD_FAILURE() << process.second << " (" << process.first << ") outlived the test";
         kill(process.first, SIGKILL);
+    }
+}
+
+// A reader such as a shell's cat, waiting on the pipe before the game starts, reads the whole run
+// to its end and then meets end of file. Run after run: the reader once lost the race for the
+// pipe about one start in two.
+TEST(Ending, ALogThatIsANamedPipeGivesAReaderThereFirstTheWholeRun)
+{
+    for (int run = 1; run <= 3; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        xserver::Server server;
+        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+        const std::string folder = runfolder::Make("log-pipe-read");
+        const std::string logPath = folder + "/Log.txt";
+        ASSERT_EQ(std::remove(logPath.c_str()), 0);
+        ASSERT_EQ(mkfifo(logPath.c_str(), 0644), 0);
+        PipeReader reader(logPath);
+        ASSERT_TRUE(reader.Waiting()) << "the reader never opened the pipe";
+        gameprocess::Game game(StartOn(server, folder));
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(reader.WaitForLine(RunningLine, startTime))
+            << "the reader never got the running line, only:\n"
+            << reader.Text();
+
+        // Closed as a window manager closes it.
+        {
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
+            ASSERT_NE(window, 0u) << "no window titled Dorvask";
+            display.SendDeleteWindow(window);
+        }
+        const int code = game.Wait(milliseconds(20000));
+        EXPECT_EQ(code, 0) << "signal " << game.signal;
+        ASSERT_TRUE(reader.Finished(milliseconds(10000))) << "the reader never met end of file";
+
+        Lines log;
+        std::istringstream text(reader.Text());
+        for (std::string line; std::getline(text, line);)
+        {
+            log.push_back(line);
+        }
+        ASSERT_GE(log.size(), StartLines.size() + 1 + EndLines.size());
+        EXPECT_EQ(Lines(log.begin(), log.begin() + static_cast<long>(StartLines.size())),
+                  StartLines);
+        EXPECT_EQ(Lines(log.end() - static_cast<long>(EndLines.size()), log.end()), EndLines);
+        EXPECT_EQ(runfolder::Containing(ReadLines(folder + "/stderr.txt"), "Log.txt"), Lines{});
     }
 }
 

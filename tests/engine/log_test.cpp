@@ -1,15 +1,19 @@
 // The log's line format, level filter and file handling.
 #include "tests/support/logcapture.h"
+#include "tests/support/pipereader.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <future>
 
 namespace
@@ -234,6 +238,179 @@ TEST(Log, ANamedPipeWithoutAReaderIsRefusedAtOnceAndOneWithAReaderCarriesTheLine
     ASSERT_EQ(stat(path.c_str(), &pipe), 0);
     EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
     std::remove(path.c_str());
+}
+
+// Writes to a pipe nobody reads fail with EPIPE, as in the game, instead of ending the test.
+class BrokenPipesIgnored
+{
+public:
+    BrokenPipesIgnored()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGPIPE, &ignore, &saved);
+    }
+    ~BrokenPipesIgnored() { sigaction(SIGPIPE, &saved, nullptr); }
+    BrokenPipesIgnored(const BrokenPipesIgnored&) = delete;
+    BrokenPipesIgnored& operator=(const BrokenPipesIgnored&) = delete;
+
+private:
+    struct sigaction saved = {};
+};
+
+// A reader such as a shell's cat, there before the program opens its log, once had the log's
+// first look at the pipe as its only writer: closed again before the stream opened, it left the
+// reader at end of file now and then (one start in two for cat, far fewer for a thread), and
+// every line after went nowhere.
+TEST(Log, ANamedPipesBlockingReaderThereFirstGetsEveryLineToTheEnd)
+{
+    const std::string path = "read-pipe-log.txt";
+    const BrokenPipesIgnored ignored;
+    for (int run = 1; run <= 1000; ++run)
+    {
+        std::remove(path.c_str());
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        PipeReader reader(path);
+        ASSERT_TRUE(reader.Waiting()) << "run " << run << ": the reader never opened the pipe";
+        testing::internal::CaptureStderr();
+        OpenLog(path);
+        Log("first", Message);
+        Log("second", Warning);
+        Log("last", Error);
+        CloseLog();
+        const bool finished = reader.Finished(std::chrono::seconds(10));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "run " << run;
+        ASSERT_TRUE(finished) << "run " << run << ": the reader never met end of file";
+        ASSERT_EQ(reader.Text(), "Message: first\nWarning: second\n!!Error: last\n")
+            << "run " << run;
+    }
+    std::remove(path.c_str());
+}
+
+// When the writes start to fail the log says so once, and the next log opened writes again.
+TEST(Log, AWriteThatFailsIsReportedOnceAndTheNextLogWritesAgain)
+{
+    const BrokenPipesIgnored ignored;
+    const struct
+    {
+        const char* what;
+        const char* path;
+        bool pipeReaderLeaves; // else the file refuses every write
+        int reason;
+    } rows[] = {
+        // clang-format off
+        // what                     path                  pipeReaderLeaves  reason
+        {"disk full",               "/dev/full",          false,            ENOSPC},
+        {"the pipe's reader left",  "left-pipe-log.txt",  true,             EPIPE},
+        // clang-format on
+    };
+    const std::string next = "next-log.txt";
+    for (const auto& row : rows)
+    {
+        std::remove(next.c_str());
+        int reader = -1;
+        if (row.pipeReaderLeaves)
+        {
+            std::remove(row.path);
+            ASSERT_EQ(mkfifo(row.path, 0644), 0) << row.what;
+            reader = open(row.path, O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0) << row.what;
+        }
+        testing::internal::CaptureStderr();
+        OpenLog(row.path);
+        if (row.pipeReaderLeaves)
+        {
+            Log("read", Message);
+            char buffer[64] = {};
+            const ssize_t got = read(reader, buffer, sizeof buffer - 1);
+            EXPECT_STREQ(got > 0 ? buffer : "", "Message: read\n") << row.what;
+            close(reader);
+        }
+        Log("one", Error);
+        Log("two", Warning);
+        Log("three", Message);
+        const bool kept = LogEnabled(Message);
+        OpenLog(next);
+        Log("written again", Message);
+        CloseLog();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Log - failed to write \"") + row.path +
+                      "\": " + std::strerror(row.reason) + "\n")
+            << row.what;
+        EXPECT_TRUE(kept) << row.what << ": the log closed itself";
+        std::ifstream in(next);
+        const std::string all((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        EXPECT_EQ(all, "Message: written again\n") << row.what;
+        if (row.pipeReaderLeaves)
+        {
+            std::remove(row.path);
+        }
+    }
+    std::remove(next.c_str());
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    DIR* folder = opendir("/proc/self/fd");
+    while (folder != nullptr && readdir(folder) != nullptr)
+    {
+        ++count;
+    }
+    if (folder != nullptr)
+    {
+        closedir(folder);
+    }
+    return count;
+}
+
+// While the log is open it holds the stream's one descriptor, and after CloseLog none, whatever
+// it opened to look at the file first.
+TEST(Log, TheLogHoldsOneDescriptorWhileOpenAndNoneOnceClosed)
+{
+    const std::string pipe = "held-pipe-log.txt";
+    std::remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    rmdir("held-folder-log.txt");
+    ASSERT_EQ(mkdir("held-folder-log.txt", 0755), 0);
+    const struct
+    {
+        const char* what;
+        const char* path;
+        bool withReader;
+        int whileOpen; // descriptors more than before OpenLog
+    } rows[] = {
+        // clang-format off
+        // what                       path                     withReader  whileOpen
+        {"a file",                    "held-file-log.txt",     false,      1},
+        {"a pipe with a reader",      "held-pipe-log.txt",     true,       1},
+        {"a pipe without a reader",   "held-pipe-log.txt",     false,      0},
+        {"a folder",                  "held-folder-log.txt",   false,      0},
+        // clang-format on
+    };
+    for (const auto& row : rows)
+    {
+        const int reader = row.withReader ? open(row.path, O_RDONLY | O_NONBLOCK) : -1;
+        testing::internal::CaptureStderr();
+        const int before = OpenDescriptors();
+        OpenLog(row.path);
+        Log("line", Message);
+        const int whileOpen = OpenDescriptors() - before;
+        CloseLog();
+        const int afterClose = OpenDescriptors() - before;
+        testing::internal::GetCapturedStderr();
+        if (reader >= 0)
+        {
+            close(reader);
+        }
+        EXPECT_EQ(whileOpen, row.whileOpen) << row.what << ": descriptors more while open";
+        EXPECT_EQ(afterClose, 0) << row.what << ": descriptors more after CloseLog";
+    }
+    std::remove("held-file-log.txt");
+    std::remove(pipe.c_str());
+    rmdir("held-folder-log.txt");
 }
 
 } // namespace

@@ -240,27 +240,53 @@ TEST(WorldBound, AStoppedBodyIsDestroyedTurnedAndMovedAsAnyBody)
     }
 }
 
+// A body the solver throws to values beyond float range in one step: each row sets one up and
+// gives the step that does it.
+struct SolverCase
+{
+    const char* what;
+    const char* body;
+    std::function<void(World&)> setUp;
+    float step;
+};
+
 TEST(WorldBound, ABodyTheSolverCannotFollowIsStoppedAtItsPoseFromBeforeTheStep)
 {
-    World t;
-    // Spun as fast as a float allows, the box's next state is beyond what the getters can hold.
+    // Spun as fast as a float allows, the box's next turn is beyond what the getters can hold.
     const Vector3 spin = {3e38f, 3e38f, 3e38f};
-    t.physics->SetBodyAngularVelocity("Object", &spin);
-    Vector3 before = t.Position("Object");
-    Quaternion turnBefore;
-    t.physics->GetBodyOrientation("Object", &turnBefore);
-    t.physics->Step(Frame);
-    EXPECT_EQ(t.log.Take(),
-              std::vector<std::string>{W("ODEPhysics - Step - Body left the world: Object")});
-    Quaternion turn;
-    t.physics->GetBodyOrientation("Object", &turn);
-    EXPECT_EQ(t.Position("Object"), before);
-    EXPECT_EQ(turn, turnBefore);
-    EXPECT_EQ(t.Angular("Object"), Zero);
-    // The falling sphere goes on and lands.
-    t.Run(4.0f);
-    EXPECT_NEAR(t.Position("Sphere").y, 0.5f, 0.02f) << t.Position("Sphere");
-    EXPECT_TRUE(t.log.Take().empty());
+    // The floor pushes a ball sunk into it out at the world's ERP times the depth over the step:
+    // about 7e38 units per second here, which a ball this light takes whole, though it moves only
+    // 0.07 units and stays well inside the world.
+    const Vector3 sunk = {10, -0.2f, 10};
+    const std::vector<SolverCase> cases = {
+        // clang-format off
+        {"angular: box spun at 3e38",           "Object", [&](World& t) { t.physics->SetBodyAngularVelocity("Object", &spin); },                                   Frame},
+        {"linear: featherweight ball in floor", "Ball",   [&](World& t) { t.physics->CreateSphereBody("Ball", true, &sunk, &Identity, &Zero, &Zero, 0.5f, 1e-44f); }, 1e-40f},
+        // clang-format on
+    };
+    for (const SolverCase& c : cases)
+    {
+        World t;
+        c.setUp(t);
+        ASSERT_TRUE(t.log.Take().empty()) << c.what;
+        const Vector3 before = t.Position(c.body);
+        Quaternion turnBefore;
+        t.physics->GetBodyOrientation(c.body, &turnBefore);
+        t.physics->Step(c.step);
+        const std::vector<std::string> stopped = {
+            W(std::string("ODEPhysics - Step - Body left the world: ") + c.body)};
+        EXPECT_EQ(t.log.Take(), stopped) << c.what;
+        Quaternion turn;
+        t.physics->GetBodyOrientation(c.body, &turn);
+        EXPECT_EQ(t.Position(c.body), before) << c.what;
+        EXPECT_EQ(turn, turnBefore) << c.what;
+        EXPECT_EQ(t.Linear(c.body), Zero) << c.what;
+        EXPECT_EQ(t.Angular(c.body), Zero) << c.what;
+        // The falling sphere goes on and lands.
+        t.Run(4.0f);
+        EXPECT_NEAR(t.Position("Sphere").y, 0.5f, 0.02f) << c.what << ": " << t.Position("Sphere");
+        EXPECT_TRUE(t.log.Take().empty()) << c.what;
+    }
 }
 
 } // namespace

@@ -92,7 +92,7 @@ protected:
         return state;
     }
     // Reads the mouse until the counts add up to the expected ones (or ten seconds pass), then
-    // once more after a pause so that any surplus shows.
+    // once more when every event sent before has been pumped, so that any surplus shows.
     void ExpectMotion(LONG x, LONG y, LONG z)
     {
         LONG sumX = 0, sumY = 0, sumZ = 0;
@@ -109,11 +109,66 @@ protected:
                 add();
                 return sumX == x && sumY == y && sumZ == z;
             });
-        XWindow::Pump(50);
+        EXPECT_TRUE(PumpUntilEarlierEventsArrived());
         add();
         EXPECT_EQ(sumX, x);
         EXPECT_EQ(sumY, y);
         EXPECT_EQ(sumZ, z);
+    }
+    // Pumps until every event X made before the call has reached SDL's watchers: a message the
+    // window sends itself now comes after all of them. False after ten seconds.
+    bool PumpUntilEarlierEventsArrived()
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window.window, &info) || info.subsystem != SDL_SYSWM_X11)
+        {
+            return false;
+        }
+        Display* display = info.info.x11.display;
+        static long marks = 0;
+        struct Mark
+        {
+            Atom type;
+            long number;
+            bool seen;
+        } mark{XInternAtom(display, "DORVASK_TEST_MARK", 0), ++marks, false};
+        const SDL_EventFilter watch = [](void* data, SDL_Event* event)
+        {
+            Mark* wanted = static_cast<Mark*>(data);
+            if (event->type == SDL_SYSWMEVENT && event->syswm.msg->subsystem == SDL_SYSWM_X11)
+            {
+                const XClientMessageEvent& message = event->syswm.msg->msg.x11.event.xclient;
+                wanted->seen = wanted->seen || (message.type == ClientMessage &&
+                                                message.message_type == wanted->type &&
+                                                message.data.l[0] == wanted->number);
+            }
+            return 0;
+        };
+        const Uint8 wasEnabled = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        SDL_AddEventWatch(watch, &mark);
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = info.info.x11.window;
+        event.xclient.message_type = mark.type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = mark.number;
+        XSendEvent(display, info.info.x11.window, 0, NoEventMask, &event);
+        XFlush(display);
+        const bool arrived = XWindow::PumpUntil([&] { return mark.seen; });
+        SDL_DelEventWatch(watch, &mark);
+        SDL_EventState(SDL_SYSWMEVENT, wasEnabled);
+        return arrived;
+    }
+    // Whether SDL has seen the window unmapped and the focus gone with it.
+    bool SdlSawWindowGo() const
+    {
+        return (SDL_GetWindowFlags(window.window) & SDL_WINDOW_HIDDEN) != 0 && !window.HasFocus();
+    }
+    // Whether SDL has seen the window mapped again.
+    bool SdlSawWindowBack() const
+    {
+        return (SDL_GetWindowFlags(window.window) & SDL_WINDOW_SHOWN) != 0;
     }
     // Runs frames (a pump, then a read) in which the button's byte must read expected, and in
     // which no read may make an X request, round trip or other: steady play asks X nothing.
@@ -364,7 +419,8 @@ TEST_P(InputLayerMotion, RelativeMotionAndWheelAddUpToWhatWasSent)
     SDL_SetHint(SDL_HINT_MOUSE_RELATIVE_MODE_WARP, GetParam());
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     ASSERT_TRUE(SDL_GetRelativeMouseMode());
-    XWindow::Pump(50);
+    // Whatever taking the pointer moved is read away.
+    ASSERT_TRUE(PumpUntilEarlierEventsArrived());
     Mouse();
 
     ASSERT_TRUE(XWindow::Xdo("mousemove_relative 50 20"));
@@ -517,8 +573,8 @@ TEST_F(InputLayer, KeysHeldAcrossAFocusChangeStayHeldUntilLetGo)
     ASSERT_TRUE(window.Focus());
     ASSERT_EQ(keyboard->Acquire(), DI_OK);
     EXPECT_EQ(HeldKeys(), codes) << "right after the focus came back";
-    XWindow::Pump(50);
-    EXPECT_EQ(HeldKeys(), codes);
+    ASSERT_TRUE(PumpUntilEarlierEventsArrived());
+    EXPECT_EQ(HeldKeys(), codes) << "once all that came with the focus was pumped";
 
     // Let go: SDL, which thinks the keys are up, drops their releases.
     ASSERT_TRUE(XWindow::Xdo(up));
@@ -564,10 +620,11 @@ TEST_F(InputLayer, AButtonLetGoWhileTheWindowWasAwayReadsUp)
         ASSERT_EQ(Mouse().rgbButtons[row.index], 0x80) << "X button " << button;
 
         ASSERT_TRUE(XWindow::Xdo("windowunmap --sync " + xid));
-        XWindow::Pump(50);
+        ASSERT_TRUE(XWindow::PumpUntil([&] { return SdlSawWindowGo(); })) << "X button " << button;
         ASSERT_TRUE(XWindow::Xdo("mouseup " + button));
         ASSERT_TRUE(XWindow::Xdo("windowmap --sync " + xid));
-        XWindow::Pump(50);
+        ASSERT_TRUE(XWindow::PumpUntil([&] { return SdlSawWindowBack(); }))
+            << "X button " << button;
         ASSERT_TRUE(window.Focus());
         ASSERT_EQ(mouse->Acquire(), DI_OK);
         EXPECT_EQ(Mouse().rgbButtons[row.index], 0)
@@ -590,14 +647,14 @@ TEST_F(InputLayer, AButtonPressedWhileTheWindowWasAwayReadsHeldUntilLetGo)
     const std::string xid = std::to_string(window.xid);
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     ASSERT_TRUE(XWindow::Xdo("windowunmap --sync " + xid));
-    XWindow::Pump(50);
+    ASSERT_TRUE(XWindow::PumpUntil([&] { return SdlSawWindowGo(); }));
     ASSERT_TRUE(XWindow::Xdo("mousedown 1"));
     ASSERT_TRUE(XWindow::Xdo("windowmap --sync " + xid));
     ASSERT_TRUE(window.Focus());
     ASSERT_EQ(mouse->Acquire(), DI_OK);
     EXPECT_EQ(Mouse().rgbButtons[0], 0x80) << "right after the focus came back";
-    XWindow::Pump(50);
-    EXPECT_EQ(Mouse().rgbButtons[0], 0x80);
+    ASSERT_TRUE(PumpUntilEarlierEventsArrived());
+    EXPECT_EQ(Mouse().rgbButtons[0], 0x80) << "once all that came with the focus was pumped";
 
     ASSERT_TRUE(XWindow::Xdo("mouseup 1"));
     XWindow::PumpUntil([&] { return Mouse().rgbButtons[0] == 0; });
