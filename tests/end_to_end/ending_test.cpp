@@ -57,6 +57,16 @@ gameprocess::Game StartOn(const xserver::Server& server, const std::string& fold
                              {"WAYLAND_DISPLAY"});
 }
 
+// Closes the game's window on the server as a window manager's close button does.
+void CloseAsAManagerDoes(const xserver::Server& server)
+{
+    x11window::Display display(server.Name().c_str());
+    ASSERT_TRUE(display.IsOpen());
+    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
+    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    display.SendDeleteWindow(window);
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -244,14 +254,7 @@ TEST(Ending, ANamedPipeForTheToneLoadsNothingAndTheGamePlaysOnWithoutIt)
     ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", sourceMissing, startTime, 30))
         << "the game did not play on for 30 frames";
 
-    // Closed as a window manager closes it.
-    {
-        x11window::Display display(server.Name().c_str());
-        ASSERT_TRUE(display.IsOpen());
-        const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-        ASSERT_NE(window, 0u) << "no window titled Dorvask";
-        display.SendDeleteWindow(window);
-    }
+    ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server));
     const int code = game.Wait(milliseconds(20000));
     EXPECT_EQ(code, 0) << "signal " << game.signal;
 
@@ -483,14 +486,7 @@ TEST(Ending, ALogThatIsANamedPipeGivesAReaderThereFirstTheWholeRun)
             << "the reader never got the running line, only:\n"
             << reader.Text();
 
-        // Closed as a window manager closes it.
-        {
-            x11window::Display display(server.Name().c_str());
-            ASSERT_TRUE(display.IsOpen());
-            const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-            ASSERT_NE(window, 0u) << "no window titled Dorvask";
-            display.SendDeleteWindow(window);
-        }
+        ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server));
         const int code = game.Wait(milliseconds(20000));
         EXPECT_EQ(code, 0) << "signal " << game.signal;
         ASSERT_TRUE(reader.Finished(milliseconds(10000))) << "the reader never met end of file";

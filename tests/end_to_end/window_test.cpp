@@ -70,6 +70,12 @@ bool FillsWindow(const Image& image)
     return matching >= 3;
 }
 
+// Full screen on the tests' 1280 by 1024 display.
+bool CoversTheScreen(const Geometry& g)
+{
+    return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0;
+}
+
 std::string Text(const Geometry& g)
 {
     return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
@@ -208,11 +214,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
 
     // Alt+Enter: the display covered, then the window back where and as it was.
     EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
-    EXPECT_TRUE(WaitForPicture(
-        display, window,
-        [](const Geometry& g)
-        { return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0; },
-        &seen))
+    EXPECT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
         << "full screen: " << Text(seen);
     EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
     EXPECT_TRUE(WaitForPicture(
@@ -377,11 +379,7 @@ TEST(Window, UnderATilingManagerThatFramesNothingTheWindowTakesEveryTileItIsGive
         {
             EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
             EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
-            EXPECT_TRUE(WaitForPicture(
-                display, window,
-                [](const Geometry& g)
-                { return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0; },
-                &seen))
+            EXPECT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
                 << row.name << ", full screen: " << Text(seen);
             EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
             EXPECT_TRUE(WaitForPicture(

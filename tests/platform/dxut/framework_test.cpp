@@ -205,6 +205,22 @@ protected:
 
     Window XWindow() { return xwindow::Of(DXUTGetHWND()); }
 
+    // The widest back buffer the device draws.
+    static int Widest()
+    {
+        GLint viewport[2] = {};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+        return viewport[0];
+    }
+
+    // A window manager that frames nothing and claims no full screen, coming now.
+    static std::unique_ptr<xwindow::Manager> ManagerComes()
+    {
+        auto manager = std::make_unique<xwindow::Manager>(false);
+        EXPECT_TRUE(manager->Running()) << "another window manager runs";
+        return manager;
+    }
+
     // One connection for the whole program: an X server with no client left resets itself, and
     // refuses the next case's connections while it does.
     static xwindow::Client& SharedClient()
@@ -635,8 +651,7 @@ TEST_F(Framework, WithoutAWindowManagerFullScreenIsTheWindowsOwnAndAManagerWitho
         std::unique_ptr<xwindow::Manager> manager;
         if (c.kind == noFullScreen)
         {
-            manager = std::make_unique<xwindow::Manager>(false);
-            ASSERT_TRUE(manager->Running()) << "another window manager runs";
+            manager = ManagerComes();
         }
         testing::internal::CaptureStderr();
         const HRESULT result = DXUTToggleFullScreen();
@@ -749,8 +764,7 @@ TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackTo
     steps = {
         {[&]
          {
-             manager = std::make_unique<xwindow::Manager>(false);
-             ASSERT_TRUE(manager->Running()) << "another window manager runs";
+             manager = ManagerComes();
              manager->Place(window, 0, 0, 640, 1000);
          },
          [] { return SeenInStep("reset 640x1000"); }},
@@ -774,9 +788,7 @@ TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
 {
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
-    GLint viewport[2] = {};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    const int widest = viewport[0];
+    const int widest = Widest();
     // A manager that ignores the largest size the window tells it: it gives the window more while
     // it is minimised, where nothing is drawn.
     std::unique_ptr<xwindow::Manager> manager;
@@ -784,8 +796,7 @@ TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
     steps = {
         {[&]
          {
-             manager = std::make_unique<xwindow::Manager>(false);
-             ASSERT_TRUE(manager->Running()) << "another window manager runs";
+             manager = ManagerComes();
              xwindow::XDoTool("windowunmap --sync", window);
          },
          [] { return SeenInStep("msg WM_SIZE 0x1"); }},
@@ -819,15 +830,12 @@ TEST_F(Framework, AWindowManagerThatEndsLeavesTheWindowKeptWithinWhatTheDeviceDr
 {
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
-    GLint viewport[2] = {};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    const int widest = viewport[0];
+    const int widest = Widest();
     std::unique_ptr<xwindow::Manager> manager;
     steps = {
         {[&]
          {
-             manager = std::make_unique<xwindow::Manager>(false);
-             ASSERT_TRUE(manager->Running()) << "another window manager runs";
+             manager = ManagerComes();
              manager->Place(window, 0, 0, 1000, 700);
          },
          [] { return SeenInStep("reset 1000x700"); }},
