@@ -87,7 +87,8 @@ void DXUTSetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFul
 // The window, still hidden; CW_USEDEFAULT lets the system place it. Fails without a display.
 HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON icon, HMENU menu, int x,
                          int y);
-// Sizes the window's client area, shows it and makes the device: the acceptability callback per
+// Sizes the still hidden window's client area when the size differs from the window's, shows it
+// and makes the device: the acceptability callback per
 // candidate back-buffer format, the settings callback on the choice, then device created and reset.
 HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
                          LPDXUTCALLBACKISDEVICEACCEPTABLE isDeviceAcceptable,
@@ -109,15 +110,18 @@ DXUTDeviceSettings DXUTGetDeviceSettings();
 // Writes "file(line): message hr=0x..." to standard error; never shows a message box. Returns hr.
 HRESULT DXUTTrace(const char* file, DWORD line, HRESULT hr, const wchar_t* message, bool popup);
 
-// Switches between windowed and full screen by a device reset, as Alt+Enter does. Full screen
-// covers the window's display, with a back buffer of the window's real size; back from it the
-// window has its windowed size again.
+// Switches between windowed and full screen by a device reset, as Alt+Enter does, and returns
+// without waiting for a window manager. Full screen covers the window's display: under a manager
+// it is the full-screen state asked of it, and the back buffer follows the size the manager then
+// gives the window; with none the window takes the display's place and size itself. Back from it
+// the window has its windowed size again, given back by the manager or taken back by the window.
 HRESULT DXUTToggleFullScreen();
 // Moves to new device settings: a reset (lost, reset) when the adapter, device type and behaviour
 // flags are kept, otherwise, or when the reset fails, a re-creation (lost, destroyed, created,
-// reset). The callbacks' failures end the device and set the exit code, as at creation. When the
-// window cannot be made to cover its display, full screen fails with a trace before any callback,
-// and the window and the device stay as they were.
+// reset). The callbacks' failures end the device and set the exit code, as at creation. When full
+// screen cannot be had (a manager that offers none, a display larger than the device draws, or,
+// without a manager, a window that does not cover its display), it fails with a trace before any
+// callback, and the window and the device stay as they were.
 HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings);
 // Asks the window to close, as the window manager's close button does; the loop then returns.
 void DXUTCloseWindow();
