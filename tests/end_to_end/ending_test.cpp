@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
-#include "tests/end_to_end/children.h"
+#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"

@@ -2,7 +2,7 @@
 // adjusted, waited for with a time limit, and ended with the test.
 #pragma once
 
-#include "tests/end_to_end/children.h"
+#include "tests/support/children.h"
 
 #include <fcntl.h>
 #include <signal.h>

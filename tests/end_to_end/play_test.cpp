@@ -4,7 +4,7 @@
 
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
-#include "tests/end_to_end/children.h"
+#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"

@@ -2,7 +2,7 @@
 // line from an earlier run, and the log's lines read back.
 #pragma once
 
-#include "tests/end_to_end/children.h"
+#include "tests/support/children.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 // manager on it. Both end with the test.
 #pragma once
 
-#include "tests/end_to_end/children.h"
+#include "tests/support/children.h"
 
 #include <fcntl.h>
 #include <poll.h>
