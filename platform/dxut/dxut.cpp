@@ -41,6 +41,12 @@ int Limit(int size, int limit)
     return limit > 0 && size > limit ? limit : size;
 }
 
+double Now()
+{
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
 void SetExitHandler()
 {
     if (!g.exitHandlerSet)
@@ -103,12 +109,6 @@ using namespace dxut;
 
 namespace
 {
-
-double Now()
-{
-    return static_cast<double>(SDL_GetPerformanceCounter()) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
-}
 
 void Present()
 {
@@ -228,7 +228,11 @@ HRESULT DXUTMainLoop(HACCEL)
         {
             break;
         }
-        FollowWindowSize();
+        FollowWindowState();
+        if (g.quit)
+        {
+            break;
+        }
         if (g.device == nullptr)
         {
             // A reset or re-creation failed: nothing can be drawn any more.
@@ -248,7 +252,7 @@ HRESULT DXUTMainLoop(HACCEL)
         }
     }
     // The window goes away as it would on Windows; the device stays until shutdown.
-    SDL_HideWindow(g.window);
+    HideWindow(g.window);
     return g.device != nullptr ? S_OK : E_FAIL;
 }
 
@@ -292,8 +296,13 @@ void DXUTShutdown()
     }
     if (g.window != nullptr)
     {
+        // SDL would wait for a window that is gone to be unmapped; its record stays.
+        const bool destroyed = WindowDestroyed();
         StopFollowingWindow();
-        SDL_DestroyWindow(g.window);
+        if (!destroyed)
+        {
+            SDL_DestroyWindow(g.window);
+        }
         g.window = nullptr;
     }
     // The display connection stays for the rest of the process, and the GL driver with it: the

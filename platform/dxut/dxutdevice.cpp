@@ -3,6 +3,7 @@
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
+#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 
@@ -168,6 +169,20 @@ HRESULT ResetDevice(const DXUTDeviceSettings& settings)
     return ResetDeviceObjects();
 }
 
+bool Same(const DXUTDeviceSettings& a, const DXUTDeviceSettings& b)
+{
+    const D3DPRESENT_PARAMETERS& p = a.pp;
+    const D3DPRESENT_PARAMETERS& q = b.pp;
+    return a.AdapterOrdinal == b.AdapterOrdinal && a.DeviceType == b.DeviceType &&
+           a.AdapterFormat == b.AdapterFormat && a.BehaviorFlags == b.BehaviorFlags &&
+           p.BackBufferWidth == q.BackBufferWidth && p.BackBufferHeight == q.BackBufferHeight &&
+           p.BackBufferFormat == q.BackBufferFormat && p.BackBufferCount == q.BackBufferCount &&
+           p.Windowed == q.Windowed && p.EnableAutoDepthStencil == q.EnableAutoDepthStencil &&
+           p.AutoDepthStencilFormat == q.AutoDepthStencilFormat && p.Flags == q.Flags &&
+           p.FullScreen_RefreshRateInHz == q.FullScreen_RefreshRateInHz &&
+           p.PresentationInterval == q.PresentationInterval;
+}
+
 } // namespace
 
 void dxut::ResizeBackBuffer(int width, int height)
@@ -205,7 +220,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     ReportedClientSize(&shownWidth, &shownHeight);
     if (windowed && width > 0 && height > 0 && (width != shownWidth || height != shownHeight))
     {
-        SDL_SetWindowSize(g.window, width, height);
+        ResizeWindow(g.window, width, height);
     }
     if (g.context == nullptr)
     {
@@ -223,7 +238,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         ReadDeviceLimits();
     }
     // Shown once window managers can know its largest size.
-    SDL_ShowWindow(g.window);
+    ShowWindow(g.window);
     if (g.direct3D == nullptr)
     {
         g.direct3D = Direct3DCreate9(D3D_SDK_VERSION);
@@ -307,6 +322,11 @@ HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings)
     {
         return E_FAIL;
     }
+    // As when a window manager is only asked for full screen: the device follows its answer.
+    if (g.device != nullptr && Same(wanted, g.settings))
+    {
+        return S_OK;
+    }
     if (g.device != nullptr && wanted.AdapterOrdinal == g.settings.AdapterOrdinal &&
         wanted.DeviceType == g.settings.DeviceType &&
         wanted.BehaviorFlags == g.settings.BehaviorFlags)
@@ -323,6 +343,8 @@ HRESULT DXUTToggleFullScreen()
     {
         return E_FAIL;
     }
+    // The switch goes from what the screen shows.
+    TakeOwnFullScreenState();
     DXUTDeviceSettings settings = g.settings;
     settings.pp.Windowed = settings.pp.Windowed ? FALSE : TRUE;
     if (settings.pp.Windowed)

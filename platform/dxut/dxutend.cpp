@@ -1,8 +1,9 @@
 // The window framework's ends that come from outside the program: the display connection lost for
-// good, and a hang-up from the terminal that started it.
+// good, and a hang-up from the terminal that started it; and X errors, which end nothing.
 #include "platform/dxut/dxut.h"
 
 #include "platform/dxut/dxutinternal.h"
+#include "platform/dxut/dxutx11.h"
 
 #include <SDL.h>
 #include <signal.h>
@@ -58,6 +59,7 @@ void dxut::InstallEndHandlers()
     }
     installed = true;
     XSetIOErrorHandler(OnConnectionLost);
+    SurviveXErrors();
     // As SDL treats SIGINT and SIGTERM: none when the program asks SDL for no signal handlers, and
     // a hang-up the program was started to ignore stays ignored.
     if (SDL_GetHintBoolean(SDL_HINT_NO_SIGNAL_HANDLERS, SDL_FALSE))

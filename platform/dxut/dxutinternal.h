@@ -55,12 +55,14 @@ struct Framework
     // Which callbacks the current device has been through, so each end undoes only what was done.
     bool deviceObjectsCreated;
     bool deviceObjectsReset;
-    // Full screen was had: from the window manager, by the full-screen state it was asked for,
-    // or with none, by the window's own place and size. Without a manager the window goes back
-    // to its windowed area afterwards; a manager puts it back itself.
+    // Full screen as the window shows it: with a window manager, the window's full-screen state
+    // as the manager last set it, whoever asked; with none, the framework's own, the window put
+    // over its display. windowedArea is where the window was before, for leaving full screen
+    // without a manager. fullScreenAskedAt: when the manager was asked for full screen, until
+    // the state comes (seconds of the performance counter, 0 when nothing is asked).
     bool fullScreen;
-    bool fullScreenByManager;
     SDL_Rect windowedArea;
+    double fullScreenAskedAt;
     // The largest back buffer the device can draw, 0 while unknown. The GL driver cannot draw
     // into a window larger than that at all.
     int maxBackBufferWidth;
@@ -97,6 +99,8 @@ void TraceSdl(const char* file, DWORD line, const char* what);
 void Fail(int code);
 // The size, or the limit when it is larger and the limit is known (above 0).
 int Limit(int size, int limit);
+// Seconds of the performance counter.
+double Now();
 // Whichever way the program ends, the framework shuts down with the process.
 void SetExitHandler();
 // The clock and rendering follow the minimised and inactive pauses.
@@ -107,21 +111,26 @@ HWND WindowHandle();
 // The window's client size as X reported it last; as SDL has it before the window is followed.
 void ReportedClientSize(int* width, int* height);
 // Reads the largest back buffer of the current GL context, tells window managers that it is the
-// window's largest size, and follows the window's size from then on; called once the window's
-// context is current, before the window is first shown.
+// window's largest size, and follows the window's size and state from then on; called once the
+// window's context is current, before the window is first shown.
 void ReadDeviceLimits();
 // Puts the window into the mode the settings ask for, and into the size they ask for when the
-// program asks for a new one (a size of 0 asks for none); then gives pp the window's client size
-// as X last reported it, never larger than the device can draw. Called before the device is made
-// or reset with them. A window manager may carry a change out later, as full screen: the frame
-// loop then follows. False, with a trace, when full screen cannot be had: the window then stays
-// as it was and pp becomes windowed at its size.
+// program asks for a new one (a size of 0 asks for none); then gives pp the window's mode and its
+// client size as X last reported it, never larger than the device can draw. Called before the
+// device is made or reset with them. A window manager is only asked: pp keeps the mode the window
+// has until the manager's answer comes, which the frame loop follows. False, with a trace, when
+// full screen cannot be had: the window then stays as it was and pp windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
-// Gives the back buffer the window's client size as X last reported it, once per new size, with
-// WM_SIZE first; called by the frame loop after the window's events.
-void FollowWindowSize();
-// False while the window is larger than the device can draw, as X last reported it: the driver
-// cannot draw into it then, so no frame may be drawn.
+// Without a window manager the window is full screen exactly when it covers its display: one that
+// has gone may have left its state on the window, or given the window its area back. Call before
+// acting on the full-screen state.
+void TakeOwnFullScreenState();
+// Follows the window as X reported it, once per frame after its events: its full-screen state,
+// with the cursor and the pause, and its client size, given to the back buffer once per new size
+// with WM_SIZE first. A window another program destroyed ends the frame loop.
+void FollowWindowState();
+// False while the window cannot be drawn into: larger than the device can draw, as X last
+// reported it, or destroyed.
 bool WindowFitsDevice();
 // One SDL event, turned into the window messages the program sees.
 void HandleEvent(const SDL_Event& event);
@@ -138,7 +147,8 @@ void RenderFrameAlone();
 
 // Ends from outside (dxutend.cpp).
 // Once the display is open: a lost display connection ends the process after the program's
-// display-lost callback; a hang-up asks the frame loop to quit, as SIGINT and SIGTERM do.
+// display-lost callback; any other X error is traced and survived; a hang-up asks the frame loop
+// to quit, as SIGINT and SIGTERM do.
 void InstallEndHandlers();
 // Quits the frame loop when a hang-up came since the last call; called by the frame loop.
 void QuitOnHangUp();

@@ -105,33 +105,50 @@ bool TellSize(WPARAM kind)
     return true;
 }
 
-void LeaveFullScreen()
+// The device's mode, the cursor and the pause follow the window's full-screen state; the back
+// buffer keeps its size until the window's new size is reported.
+void TakeMode(bool fullScreen)
 {
-    if (g.fullScreenByManager)
+    g.fullScreen = fullScreen;
+    g.settings.pp.Windowed = fullScreen ? FALSE : TRUE;
+    if (fullScreen)
     {
-        RequestFullScreenState(g.window, false);
+        g.fullScreenAskedAt = 0.0;
     }
-    else
+    if (!g.showCursorWhenFullScreen)
     {
-        SDL_Rect real = {};
-        PlaceWindow(g.window, g.windowedArea, &real);
+        SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
     }
-    g.fullScreen = false;
-    g.fullScreenByManager = false;
+    SDL_SetWindowGrab(g.window, fullScreen && g.clipCursorWhenFullScreen ? SDL_TRUE : SDL_FALSE);
+    g.pausedInactive = fullScreen && !g.active;
+    UpdatePause();
 }
 
+// How long a window manager may take to give full screen before it counts as refused.
+const double managerAnswerSeconds = 2.0;
+
+const char* const managerRefusal =
+    "DXUT: full screen refused: the window manager offers no full screen; it stays windowed";
+
+enum class Change
+{
+    refused,
+    made,
+    asked,
+};
+
 // Full screen covers the window's display without changing its mode. A window manager is asked
-// for its full-screen state, and the frame loop follows the size it then gives the window, however
-// long it takes. With none, the window itself takes the display's place and size, above the
-// others, which the X server carries out at once; it counts only once the server has it there.
-bool EnterFullScreen()
+// for its full-screen state, and the frame loop follows whatever the manager then makes of it.
+// With none, the window itself takes the display's place and size, above the others, which the
+// X server carries out at once; it counts only once the server has it there.
+Change EnterFullScreen()
 {
     int display = SDL_GetWindowDisplayIndex(g.window);
     SDL_Rect bounds = {};
     if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
     {
         TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused: the display's bounds are unknown");
-        return false;
+        return Change::refused;
     }
     if (!DeviceCanDraw(bounds.w, bounds.h))
     {
@@ -139,24 +156,15 @@ bool EnterFullScreen()
               "DXUT: full screen refused: the display is larger than the device can draw; it "
               "stays windowed",
               E_FAIL);
-        return false;
-    }
-    if (WindowManagerRuns(g.window))
-    {
-        if (!WindowManagerOffersFullScreen(g.window))
-        {
-            Trace(__FILE__, __LINE__,
-                  "DXUT: full screen refused: the window manager offers no full screen; it "
-                  "stays windowed",
-                  E_FAIL);
-            return false;
-        }
-        RequestFullScreenState(g.window, true);
-        g.fullScreen = true;
-        g.fullScreenByManager = true;
-        return true;
+        return Change::refused;
     }
     ReadClientArea(&g.windowedArea);
+    if (WindowManagerRuns(g.window))
+    {
+        RequestFullScreenState(g.window, true);
+        g.fullScreenAskedAt = Now();
+        return Change::asked;
+    }
     SDL_Rect real = {};
     PlaceWindow(g.window, bounds, &real);
     if (real.x != bounds.x || real.y != bounds.y || real.w != bounds.w || real.h != bounds.h)
@@ -166,10 +174,26 @@ bool EnterFullScreen()
               "DXUT: full screen refused: the window does not cover its display; it stays "
               "windowed",
               E_FAIL);
-        return false;
+        return Change::refused;
     }
-    g.fullScreen = true;
-    return true;
+    SetFullScreenState(g.window, true);
+    return Change::made;
+}
+
+// A window manager is asked to take its full-screen state away; with none, the window goes back to
+// where it was before full screen, whoever gave that.
+Change LeaveFullScreen()
+{
+    g.fullScreenAskedAt = 0.0;
+    if (WindowManagerRuns(g.window))
+    {
+        RequestFullScreenState(g.window, false);
+        return Change::asked;
+    }
+    SDL_Rect real = {};
+    PlaceWindow(g.window, g.windowedArea, &real);
+    SetFullScreenState(g.window, false);
+    return Change::made;
 }
 
 } // namespace
@@ -186,9 +210,6 @@ void ReadDeviceLimits()
     }
     g.maxBackBufferWidth = Smaller(viewport[0], renderbuffer);
     g.maxBackBufferHeight = Smaller(viewport[1], renderbuffer);
-    // The driver reads the window's size for itself before each frame, and cannot draw into a
-    // window larger than that at all: window managers are told to keep within it, and with none
-    // nobody else may size the window beyond it.
     if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
     {
         SetLargestSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
@@ -201,68 +222,111 @@ bool WindowFitsDevice()
     int width = 0;
     int height = 0;
     ReportedClientSize(&width, &height);
-    return DeviceCanDraw(width, height);
+    return !WindowDestroyed() && DeviceCanDraw(width, height);
 }
 
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
 {
-    bool refused = false;
-    if (!pp->Windowed)
+    const bool wanted = !pp->Windowed;
+    Change change = Change::made;
+    if (wanted != g.fullScreen)
     {
-        if (g.fullScreen || EnterFullScreen())
+        change = wanted ? EnterFullScreen() : LeaveFullScreen();
+        if (change == Change::made)
         {
-            TakeWindowSize(pp);
-            if (!g.showCursorWhenFullScreen)
-            {
-                SDL_ShowCursor(SDL_DISABLE);
-            }
-            SDL_SetWindowGrab(g.window, g.clipCursorWhenFullScreen ? SDL_TRUE : SDL_FALSE);
-            return true;
+            TakeMode(wanted);
         }
-        refused = true;
-        pp->Windowed = TRUE;
-        pp->BackBufferWidth = 0;
-        pp->BackBufferHeight = 0;
     }
-    if (g.fullScreen)
-    {
-        LeaveFullScreen();
-        SDL_SetWindowGrab(g.window, SDL_FALSE);
-        if (!g.showCursorWhenFullScreen)
-        {
-            SDL_ShowCursor(SDL_ENABLE);
-        }
-        g.pausedInactive = false;
-        UpdatePause();
-    }
+    pp->Windowed = g.fullScreen ? FALSE : TRUE;
     int width = 0;
     int height = 0;
     ReportedClientSize(&width, &height);
-    if (pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
+    if (change != Change::made)
+    {
+        // The window keeps its size meanwhile.
+        pp->BackBufferWidth = 0;
+        pp->BackBufferHeight = 0;
+    }
+    if (!g.fullScreen && pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
         (width != static_cast<int>(pp->BackBufferWidth) ||
          height != static_cast<int>(pp->BackBufferHeight)))
     {
         // The program asks for a new size; a window manager has its say.
-        SDL_SetWindowSize(g.window, static_cast<int>(pp->BackBufferWidth),
-                          static_cast<int>(pp->BackBufferHeight));
+        ResizeWindow(g.window, static_cast<int>(pp->BackBufferWidth),
+                     static_cast<int>(pp->BackBufferHeight));
         SDL_Rect real = {};
         ReadClientArea(&real);
     }
     TakeWindowSize(pp);
-    return !refused;
+    return change != Change::refused;
 }
 
-void FollowWindowSize()
+void TakeOwnFullScreenState()
 {
-    if (g.window == nullptr || g.device == nullptr || g.minimised)
+    if (g.window == nullptr || WindowManagerRuns(g.window))
     {
+        return;
+    }
+    SDL_Rect area = {};
+    SDL_Rect bounds = {};
+    const int display = SDL_GetWindowDisplayIndex(g.window);
+    if (!XClientArea(g.window, &area) ||
+        SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+    {
+        return;
+    }
+    const bool covering =
+        area.x == bounds.x && area.y == bounds.y && area.w == bounds.w && area.h == bounds.h;
+    if (covering != g.fullScreen)
+    {
+        SetFullScreenState(g.window, covering);
+        TakeMode(covering);
+    }
+}
+
+void FollowWindowState()
+{
+    if (g.window == nullptr || g.device == nullptr)
+    {
+        return;
+    }
+    if (WindowDestroyed())
+    {
+        g.quit = true;
         return;
     }
     int width = 0;
     int height = 0;
-    ReportedClientSize(&width, &height);
+    if (!ReportedSize(&width, &height))
+    {
+        return;
+    }
+    const bool fullScreen = ReportedFullScreen();
+    if (fullScreen != g.fullScreen)
+    {
+        if (fullScreen && g.fullScreenAskedAt == 0.0)
+        {
+            // Given unasked, as by the manager's own key: leaving it without a manager goes back
+            // to the window's area now, unless that is the display already.
+            SDL_Rect area = {};
+            SDL_Rect bounds = {};
+            ReadClientArea(&area);
+            SDL_GetDisplayBounds(0, &bounds);
+            if (area.w != bounds.w || area.h != bounds.h || g.windowedArea.w == 0)
+            {
+                g.windowedArea = area;
+            }
+        }
+        TakeMode(fullScreen);
+    }
+    if (g.fullScreenAskedAt != 0.0 && Now() - g.fullScreenAskedAt > managerAnswerSeconds)
+    {
+        g.fullScreenAskedAt = 0.0;
+        Trace(__FILE__, __LINE__, managerRefusal, E_FAIL);
+    }
     // A window larger than the device draws gets no back buffer, nor frames, until it fits.
-    if ((width != g.toldWidth || height != g.toldHeight) && DeviceCanDraw(width, height))
+    if (!g.minimised && (width != g.toldWidth || height != g.toldHeight) &&
+        DeviceCanDraw(width, height))
     {
         TellSize(SIZE_RESTORED);
     }

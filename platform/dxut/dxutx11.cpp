@@ -1,6 +1,6 @@
 // The window framework's direct questions and requests to the X server: a window's real geometry
-// and the events that report it, whether a window manager runs and offers full screen; and, while
-// none runs, the window's size kept to what the device draws.
+// and full-screen state and the events that report them, whether a window manager runs; while
+// none runs, the window's size kept to what the device draws; and X errors survived.
 #include "platform/dxut/dxutx11.h"
 
 #include "platform/dxut/dxutinternal.h"
@@ -10,10 +10,31 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace
 {
+
+// The window whose size and state X reports to this program, the largest size the device draws,
+// and whether other programs' resizes of it come to this program now.
+struct Followed
+{
+    Display* display;
+    Window window;
+    Atom state;
+    Atom fullScreenState;
+    int maxWidth;
+    int maxHeight;
+    int width;
+    int height;
+    bool fullScreen;
+    bool redirected;
+    bool destroyed;
+};
+Followed followed = {};
+int systemEventsBefore = SDL_DISABLE;
 
 bool errorSeen = false;
 
@@ -23,9 +44,9 @@ int NoteErrors(Display*, XErrorEvent*)
     return 0;
 }
 
-// Makes the requests with their errors kept from SDL's handler, which would end the process; true
-// when none failed. Some errors are expected: a manager that has gone may leave its check window's
-// id behind, and only one program may take a window's resizes.
+// Makes the requests with their errors kept from the framework's own handler, which traces them;
+// true when none failed. Only one program may take a window's resizes, and the window may be
+// gone.
 template <typename Requests> bool WithoutErrors(Display* display, Requests requests)
 {
     XSync(display, False);
@@ -37,20 +58,39 @@ template <typename Requests> bool WithoutErrors(Display* display, Requests reque
     return !errorSeen;
 }
 
-// The window whose size X reports to this program, the largest size the device draws, and whether
-// other programs' resizes of it come to this program now.
-struct Followed
+// Called by Xlib for every X error of the process, from inside the call that read it: it may make
+// no request. A window destroyed by another program fails every request that names it; the frame
+// loop then ends.
+int TraceXError(Display* display, XErrorEvent* error)
 {
-    Display* display;
-    Window window;
-    int maxWidth;
-    int maxHeight;
-    int width;
-    int height;
-    bool redirected;
-};
-Followed followed = {nullptr, 0, 0, 0, 0, 0, false};
-int systemEventsBefore = SDL_DISABLE;
+    const bool aboutTheWindow = followed.window != 0 && error->resourceid == followed.window;
+    if (aboutTheWindow &&
+        (followed.destroyed || error->error_code == BadWindow || error->error_code == BadDrawable))
+    {
+        if (!followed.destroyed)
+        {
+            followed.destroyed = true;
+            dxut::Trace(__FILE__, __LINE__, "DXUT: the window was destroyed by another program",
+                        E_FAIL);
+        }
+        return 0;
+    }
+    char what[128] = "";
+    XGetErrorText(display, error->error_code, what, sizeof what);
+    char request[128] = "an extension's";
+    if (error->request_code < 128)
+    {
+        const std::string number = std::to_string(error->request_code);
+        XGetErrorDatabaseText(display, "XRequest", number.c_str(), "", request, sizeof request);
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "DXUT: X error %s on request %d.%d (%s), resource 0x%lx; the program goes on",
+                  what, error->request_code, error->minor_code, request,
+                  static_cast<unsigned long>(error->resourceid));
+    dxut::Trace(__FILE__, __LINE__, line, E_FAIL);
+    return 0;
+}
 
 bool ManagerRuns(Display* display)
 {
@@ -72,6 +112,10 @@ void ResizeWithin(int width, int height)
                   static_cast<unsigned int>(dxut::Limit(height, followed.maxHeight)));
 }
 
+// The driver reads the window's size for itself at the first drawing of each frame, and a frame
+// drawn into a window far larger than it draws ends the process. Another program's resize could
+// land between the frame's events and its drawing, so while no manager runs the server carries
+// out none: they come to this program as requests.
 void RedirectResizes(bool take)
 {
     XWindowAttributes attributes = {};
@@ -102,11 +146,11 @@ bool NewestRequest(int* width, int* height)
     return found;
 }
 
-// A manager runs: its resizes must reach the window. A resize that came to this program before
-// may be the manager's own, as it sizes the windows it takes on, so the newest one is carried out
-// as asked; made the plain way it would go to the manager as a new request of this program's,
-// which a tiling manager answers by keeping its own idea of the size. The server waits meanwhile,
-// so that no request comes in between and none is left to act afterwards.
+// A manager runs: its resizes must reach the window. Those that came to this program already may
+// be the manager's own, as it sizes the windows it takes on, so the newest is carried out as
+// asked; made the plain way it would go to the manager as a new request of this program's, which
+// a tiling manager answers by keeping its own idea of the size. The server waits meanwhile, so
+// that no request comes in between and none is left to act afterwards.
 void HandOverToManager(bool pending, int width, int height)
 {
     Display* display = followed.display;
@@ -127,7 +171,7 @@ void HandOverToManager(bool pending, int width, int height)
     XFlush(display);
 }
 
-// Resizes come to this program exactly while no manager runs.
+// Other programs' resizes come to this program while no manager runs, as far as it has seen.
 void FollowManager()
 {
     const bool manager = ManagerRuns(followed.display);
@@ -141,40 +185,64 @@ void FollowManager()
     }
 }
 
-void CarryOutResize(int width, int height)
+bool ReadFullScreenState(std::vector<Atom>* states)
 {
-    NewestRequest(&width, &height);
-    if (ManagerRuns(followed.display))
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool fullScreen = false;
+    if (XGetWindowProperty(followed.display, followed.window, followed.state, 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr)
     {
-        HandOverToManager(true, width, height);
-        return;
+        if (type == XA_ATOM && format == 32)
+        {
+            const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+            {
+                fullScreen = fullScreen || values[i] == followed.fullScreenState;
+                if (states != nullptr)
+                {
+                    states->push_back(static_cast<Atom>(values[i]));
+                }
+            }
+        }
+        XFree(data);
     }
-    ResizeWithin(width, height);
-    XFlush(followed.display);
+    return fullScreen;
 }
 
-// Sees every X event as SDL reads it, in the server's order.
+// Sees the window's X events as SDL reads them, in the server's order. SDL itself takes the
+// reparenting and mapping that follow an unmap without passing them on.
 int SDLCALL WatchEvents(void*, SDL_Event* event)
 {
     if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr ||
-        event->syswm.msg->subsystem != SDL_SYSWM_X11 || followed.display == nullptr)
+        event->syswm.msg->subsystem != SDL_SYSWM_X11 || followed.display == nullptr ||
+        followed.destroyed)
     {
         return 1;
     }
     const XEvent& x = event->syswm.msg->msg.x11.event;
+    if (x.xany.window != followed.window)
+    {
+        return 1;
+    }
     switch (x.type)
     {
     case ConfigureNotify:
         // A manager's own report of a size may come before the server has it; only the server's
         // counts.
-        if (x.xconfigure.window == followed.window && !x.xconfigure.send_event)
+        if (x.xconfigure.event == followed.window && !x.xconfigure.send_event)
         {
             followed.width = x.xconfigure.width;
             followed.height = x.xconfigure.height;
+            // Larger than the device draws, while the resizes do not come here: a manager that
+            // kept to the size hints has gone, or the redirect was refused.
             if (!Fits(followed.width, followed.height) && !followed.redirected &&
                 !ManagerRuns(followed.display))
             {
-                // The manager that kept to the size hints has gone.
                 RedirectResizes(true);
                 ResizeWithin(followed.width, followed.height);
                 XFlush(followed.display);
@@ -182,57 +250,40 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
         }
         break;
     case ResizeRequest:
-        if (x.xresizerequest.window == followed.window && followed.redirected)
+        if (followed.redirected)
         {
-            CarryOutResize(x.xresizerequest.width, x.xresizerequest.height);
-        }
-        break;
-    case ReparentNotify:
-        if (x.xreparent.window == followed.window)
-        {
-            FollowManager();
-        }
-        break;
-    case MapNotify:
-        if (x.xmap.window == followed.window)
-        {
-            FollowManager();
+            if (ManagerRuns(followed.display))
+            {
+                HandOverToManager(true, x.xresizerequest.width, x.xresizerequest.height);
+            }
+            else
+            {
+                ResizeWithin(x.xresizerequest.width, x.xresizerequest.height);
+                XFlush(followed.display);
+            }
         }
         break;
     case UnmapNotify:
-        // SDL keeps back a reparenting that follows an unmap; by now the server has done it.
-        if (x.xunmap.window == followed.window)
+        // A manager that frames its windows takes a shown window on, or gives it back as it
+        // ends, by unmapping and reparenting it.
+        if (x.xunmap.event == followed.window)
         {
             FollowManager();
         }
+        break;
+    case PropertyNotify:
+        if (x.xproperty.atom == followed.state)
+        {
+            followed.fullScreen = ReadFullScreenState(nullptr);
+        }
+        break;
+    case DestroyNotify:
+        followed.destroyed = true;
         break;
     default:
         break;
     }
     return 1;
-}
-
-// The 32-bit items of a property, empty when the window or the property is missing.
-std::vector<unsigned long> Items(Display* display, Window window, const char* name, Atom type)
-{
-    std::vector<unsigned long> items;
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
-                           &actualType, &format, &count, &after, &data) == Success &&
-        data != nullptr)
-    {
-        if (actualType == type && format == 32)
-        {
-            const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
-            items.assign(values, values + count);
-        }
-        XFree(data);
-    }
-    return items;
 }
 
 } // namespace
@@ -241,7 +292,8 @@ bool dxut::XClientArea(SDL_Window* window, SDL_Rect* area)
 {
     Display* display = nullptr;
     Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
+    if (!x11::WindowOf(window, &display, &xWindow) ||
+        (xWindow == followed.window && followed.destroyed))
     {
         return false;
     }
@@ -271,44 +323,6 @@ bool dxut::WindowManagerRuns(SDL_Window* window)
     return x11::WindowOf(window, &display, &xWindow) && ManagerRuns(display);
 }
 
-bool dxut::WindowManagerOffersFullScreen(SDL_Window* window)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return false;
-    }
-    // The standard's test for a running manager: the root names a window that names itself.
-    Window root = DefaultRootWindow(display);
-    bool claimed = false;
-    WithoutErrors(display,
-                  [&]
-                  {
-                      std::vector<unsigned long> check =
-                          Items(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-                      if (!check.empty())
-                      {
-                          std::vector<unsigned long> self =
-                              Items(display, check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
-                          claimed = !self.empty() && self[0] == check[0];
-                      }
-                  });
-    if (!claimed)
-    {
-        return false;
-    }
-    const unsigned long fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    for (unsigned long supported : Items(display, root, "_NET_SUPPORTED", XA_ATOM))
-    {
-        if (supported == fullScreen)
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
 void dxut::RequestFullScreenState(SDL_Window* window, bool fullScreen)
 {
     Display* display = nullptr;
@@ -332,6 +346,29 @@ void dxut::RequestFullScreenState(SDL_Window* window, bool fullScreen)
     XFlush(display);
 }
 
+void dxut::SetFullScreenState(SDL_Window* window, bool fullScreen)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!x11::WindowOf(window, &display, &xWindow) || xWindow != followed.window ||
+        followed.destroyed)
+    {
+        return;
+    }
+    std::vector<Atom> states;
+    ReadFullScreenState(&states);
+    states.erase(std::remove(states.begin(), states.end(), followed.fullScreenState), states.end());
+    if (fullScreen)
+    {
+        states.push_back(followed.fullScreenState);
+    }
+    XChangeProperty(display, xWindow, followed.state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    XFlush(display);
+    followed.fullScreen = fullScreen;
+}
+
 void dxut::MakeMainWindow(SDL_Window* window)
 {
     Display* display = nullptr;
@@ -340,10 +377,8 @@ void dxut::MakeMainWindow(SDL_Window* window)
     {
         return;
     }
-    // Until the server knows the decoration hints' atom, SDL marks a window's border by making it
+    // Where the server lacks the decoration hints' atom, SDL marks a window's border by making it
     // transient for the root window, and tiling managers float transient windows as dialogs.
-    // Once the atom exists SDL uses the hints instead.
-    XInternAtom(display, "_MOTIF_WM_HINTS", False);
     XDeleteProperty(display, xWindow, XA_WM_TRANSIENT_FOR);
     XFlush(display);
 }
@@ -374,6 +409,55 @@ void dxut::SetLargestSize(SDL_Window* window, int width, int height)
     XFlush(display);
 }
 
+void dxut::ShowWindow(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!x11::WindowOf(window, &display, &xWindow))
+    {
+        return;
+    }
+    // A manager shows the window when it will, perhaps never; the framework does not wait.
+    const bool manager = ManagerRuns(display);
+    XMapRaised(display, xWindow);
+    if (manager)
+    {
+        XFlush(display);
+        return;
+    }
+    // Without a manager nobody else gives the window the focus. A manager that came meanwhile
+    // holds the window unmapped, and it cannot take the focus.
+    WithoutErrors(display, [&] { XSetInputFocus(display, xWindow, RevertToNone, CurrentTime); });
+}
+
+void dxut::HideWindow(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!x11::WindowOf(window, &display, &xWindow) ||
+        (xWindow == followed.window && followed.destroyed))
+    {
+        return;
+    }
+    XWithdrawWindow(display, xWindow, DefaultScreen(display));
+    XSync(display, False);
+    // SDL's own hiding would wait for the unmap of a window that may be gone by then.
+    SDL_PumpEvents();
+}
+
+void dxut::ResizeWindow(SDL_Window* window, int width, int height)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    if (!x11::WindowOf(window, &display, &xWindow))
+    {
+        return;
+    }
+    XResizeWindow(display, xWindow, static_cast<unsigned int>(width),
+                  static_cast<unsigned int>(height));
+    XFlush(display);
+}
+
 bool dxut::PlaceWindow(SDL_Window* window, const SDL_Rect& area, SDL_Rect* real)
 {
     Display* display = nullptr;
@@ -401,7 +485,14 @@ void dxut::FollowWindow(SDL_Window* window, int maxWidth, int maxHeight)
         systemEventsBefore = SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         SDL_AddEventWatch(WatchEvents, nullptr);
     }
-    followed = {display, xWindow, maxWidth, maxHeight, 0, 0, false};
+    followed = {};
+    followed.display = display;
+    followed.window = xWindow;
+    followed.state = XInternAtom(display, "_NET_WM_STATE", False);
+    followed.fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    followed.maxWidth = maxWidth;
+    followed.maxHeight = maxHeight;
+    followed.fullScreen = ReadFullScreenState(nullptr);
     SDL_Rect area = {};
     XClientArea(window, &area);
     FollowManager();
@@ -418,12 +509,27 @@ bool dxut::ReportedSize(int* width, int* height)
     return true;
 }
 
+bool dxut::ReportedFullScreen()
+{
+    return followed.display != nullptr && followed.fullScreen;
+}
+
+bool dxut::WindowDestroyed()
+{
+    return followed.display != nullptr && followed.destroyed;
+}
+
 void dxut::StopFollowingWindow()
 {
     if (followed.display != nullptr)
     {
         SDL_DelEventWatch(WatchEvents, nullptr);
         SDL_EventState(SDL_SYSWMEVENT, systemEventsBefore);
-        followed = {nullptr, 0, 0, 0, 0, 0, false};
+        followed = {};
     }
+}
+
+void dxut::SurviveXErrors()
+{
+    XSetErrorHandler(TraceXError);
 }

@@ -1,6 +1,6 @@
 // What the window framework asks of the X server behind SDL directly: the window's real geometry
-// and the events that report it, whether a window manager runs and what it offers, and, with none,
-// that nobody else sizes the window beyond what the device draws.
+// and full-screen state and the events that report them, whether a window manager runs, and,
+// while none runs, that nobody else sizes the window beyond what the device draws.
 #pragma once
 
 #include <SDL.h>
@@ -13,32 +13,49 @@ namespace dxut
 bool XClientArea(SDL_Window* window, SDL_Rect* area);
 
 // True while a window manager runs: some client holds SubstructureRedirect on the root window,
-// whether it frames its windows or leaves them children of the root.
+// whether it frames its windows or leaves them children of the root. One round trip.
 bool WindowManagerRuns(SDL_Window* window);
-// True when the running manager claims the full-screen window state by the desktop standard's
-// properties.
-bool WindowManagerOffersFullScreen(SDL_Window* window);
 // Asks the window manager to add or remove the window's full-screen state and returns at once;
-// its answer comes as the window's new size.
+// the manager's answer, if any, comes as the window's new state and size.
 void RequestFullScreenState(SDL_Window* window, bool fullScreen);
+// Writes the window's full-screen state itself, as only a program whose window no manager runs
+// may: a manager that comes later takes the window on in that state.
+void SetFullScreenState(SDL_Window* window, bool fullScreen);
 
 // Makes the window a main window, transient for no other: call before it is first shown.
 void MakeMainWindow(SDL_Window* window);
 // Tells window managers the largest client area the window may have, leaving its size as it is.
 void SetLargestSize(SDL_Window* window, int width, int height);
+// Maps the window above the others and returns without waiting for a window manager to show it.
+// With none, the server shows it at once and it takes the keyboard focus.
+void ShowWindow(SDL_Window* window);
+// Unmaps the window without waiting; SDL learns of it before the call returns.
+void HideWindow(SDL_Window* window);
+// Asks for a new client size and returns at once; a window manager may decide otherwise.
+void ResizeWindow(SDL_Window* window, int width, int height);
 // Puts the client area at area, above the other windows, and gets the area X has then. Carried
 // out as asked only while no window manager runs; with one it is the manager's to decide.
 bool PlaceWindow(SDL_Window* window, const SDL_Rect& area, SDL_Rect* real);
 
-// From now on the window's client size is the one that X itself reports: its own configure
-// events as SDL reads them, and every XClientArea. While no window manager runs, only this program
-// sizes the window: another program's resize comes to it as a request, carried out no larger than
-// maxWidth by maxHeight. Once a manager runs, its resizes reach the window directly. Call once the
-// device's limits are known.
+// From now on the window's client size and full-screen state are the ones that X itself reports,
+// through the window's events as SDL reads them and every XClientArea. While no window manager
+// runs, the framework takes other programs' resizes of the window and carries them out no larger
+// than maxWidth by maxHeight (either may be 0: no limit); once a manager runs, its resizes reach
+// the window directly. Call before the window is first shown.
 void FollowWindow(SDL_Window* window, int maxWidth, int maxHeight);
 // The client size X reported last; false while no window is followed.
 bool ReportedSize(int* width, int* height);
+// Whether the window's full-screen state holds, as X reported it last; false while no window is
+// followed.
+bool ReportedFullScreen();
+// True once another program destroyed the window: nothing may be drawn into it or asked of it.
+bool WindowDestroyed();
 // Ends following before the window goes.
 void StopFollowingWindow();
+
+// From now on an X error on any of the process's connections is traced with its request and
+// survived, instead of ending the process; those that name the followed window once it is gone
+// are expected, and traced once. Call once the display is open.
+void SurviveXErrors();
 
 } // namespace dxut
