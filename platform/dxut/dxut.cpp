@@ -252,7 +252,7 @@ HRESULT DXUTMainLoop(HACCEL)
         }
     }
     // The window goes away as it would on Windows; the device stays until shutdown.
-    HideWindow(g.window);
+    HideWindow();
     return g.device != nullptr ? S_OK : E_FAIL;
 }
 
@@ -296,13 +296,9 @@ void DXUTShutdown()
     }
     if (g.window != nullptr)
     {
-        // SDL would wait for a window that is gone to be unmapped; its record stays.
-        const bool destroyed = WindowDestroyed();
+        HideWindow();
+        SDL_DestroyWindow(g.window);
         StopFollowingWindow();
-        if (!destroyed)
-        {
-            SDL_DestroyWindow(g.window);
-        }
         g.window = nullptr;
     }
     // The display connection stays for the rest of the process, and the GL driver with it: the

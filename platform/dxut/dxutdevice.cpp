@@ -220,7 +220,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
     ReportedClientSize(&shownWidth, &shownHeight);
     if (windowed && width > 0 && height > 0 && (width != shownWidth || height != shownHeight))
     {
-        ResizeWindow(g.window, width, height);
+        ResizeWindow(width, height);
     }
     if (g.context == nullptr)
     {
@@ -238,7 +238,7 @@ HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
         ReadDeviceLimits();
     }
     // Shown once window managers can know its largest size.
-    ShowWindow(g.window);
+    ShowWindow();
     if (g.direct3D == nullptr)
     {
         g.direct3D = Direct3DCreate9(D3D_SDK_VERSION);

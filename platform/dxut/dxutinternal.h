@@ -110,9 +110,8 @@ void UpdatePause();
 HWND WindowHandle();
 // The window's client size as X reported it last; as SDL has it before the window is followed.
 void ReportedClientSize(int* width, int* height);
-// Reads the largest back buffer of the current GL context, tells window managers that it is the
-// window's largest size, and follows the window's size and state from then on; called once the
-// window's context is current, before the window is first shown.
+// Reads the largest back buffer of the current GL context and makes it the window's largest size;
+// called once the window's context is current, before the window is first shown.
 void ReadDeviceLimits();
 // Puts the window into the mode the settings ask for, and into the size they ask for when the
 // program asks for a new one (a size of 0 asks for none); then gives pp the window's mode and its

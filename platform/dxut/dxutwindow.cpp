@@ -52,7 +52,7 @@ bool Deliver(UINT message, WPARAM wParam, LPARAM lParam)
 // The client area as the X server has it now; without an X window behind it, as SDL has it.
 void ReadClientArea(SDL_Rect* area)
 {
-    if (!XClientArea(g.window, area))
+    if (!XClientArea(area))
     {
         SDL_GetWindowPosition(g.window, &area->x, &area->y);
         SDL_GetWindowSize(g.window, &area->w, &area->h);
@@ -159,24 +159,24 @@ Change EnterFullScreen()
         return Change::refused;
     }
     ReadClientArea(&g.windowedArea);
-    if (WindowManagerRuns(g.window))
+    if (WindowManagerRuns())
     {
-        RequestFullScreenState(g.window, true);
+        RequestFullScreenState(true);
         g.fullScreenAskedAt = Now();
         return Change::asked;
     }
     SDL_Rect real = {};
-    PlaceWindow(g.window, bounds, &real);
+    PlaceWindow(bounds, &real);
     if (real.x != bounds.x || real.y != bounds.y || real.w != bounds.w || real.h != bounds.h)
     {
-        PlaceWindow(g.window, g.windowedArea, &real);
+        PlaceWindow(g.windowedArea, &real);
         Trace(__FILE__, __LINE__,
               "DXUT: full screen refused: the window does not cover its display; it stays "
               "windowed",
               E_FAIL);
         return Change::refused;
     }
-    SetFullScreenState(g.window, true);
+    SetFullScreenState(true);
     return Change::made;
 }
 
@@ -185,14 +185,14 @@ Change EnterFullScreen()
 Change LeaveFullScreen()
 {
     g.fullScreenAskedAt = 0.0;
-    if (WindowManagerRuns(g.window))
+    if (WindowManagerRuns())
     {
-        RequestFullScreenState(g.window, false);
+        RequestFullScreenState(false);
         return Change::asked;
     }
     SDL_Rect real = {};
-    PlaceWindow(g.window, g.windowedArea, &real);
-    SetFullScreenState(g.window, false);
+    PlaceWindow(g.windowedArea, &real);
+    SetFullScreenState(false);
     return Change::made;
 }
 
@@ -212,9 +212,8 @@ void ReadDeviceLimits()
     g.maxBackBufferHeight = Smaller(viewport[1], renderbuffer);
     if (g.maxBackBufferWidth > 0 && g.maxBackBufferHeight > 0)
     {
-        SetLargestSize(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
+        SetLargestSize(g.maxBackBufferWidth, g.maxBackBufferHeight);
     }
-    FollowWindow(g.window, g.maxBackBufferWidth, g.maxBackBufferHeight);
 }
 
 bool WindowFitsDevice()
@@ -238,22 +237,22 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
         }
     }
     pp->Windowed = g.fullScreen ? FALSE : TRUE;
+    // A new size is one that neither the window nor the device has yet.
     int width = 0;
     int height = 0;
     ReportedClientSize(&width, &height);
-    if (change != Change::made)
+    const auto differs = [&](int w, int h)
     {
-        // The window keeps its size meanwhile.
-        pp->BackBufferWidth = 0;
-        pp->BackBufferHeight = 0;
-    }
-    if (!g.fullScreen && pp->BackBufferWidth != 0 && pp->BackBufferHeight != 0 &&
-        (width != static_cast<int>(pp->BackBufferWidth) ||
-         height != static_cast<int>(pp->BackBufferHeight)))
+        return w != static_cast<int>(pp->BackBufferWidth) ||
+               h != static_cast<int>(pp->BackBufferHeight);
+    };
+    if (change == Change::made && !g.fullScreen && pp->BackBufferWidth != 0 &&
+        pp->BackBufferHeight != 0 && differs(width, height) &&
+        (g.device == nullptr || differs(static_cast<int>(g.settings.pp.BackBufferWidth),
+                                        static_cast<int>(g.settings.pp.BackBufferHeight))))
     {
         // The program asks for a new size; a window manager has its say.
-        ResizeWindow(g.window, static_cast<int>(pp->BackBufferWidth),
-                     static_cast<int>(pp->BackBufferHeight));
+        ResizeWindow(static_cast<int>(pp->BackBufferWidth), static_cast<int>(pp->BackBufferHeight));
         SDL_Rect real = {};
         ReadClientArea(&real);
     }
@@ -263,15 +262,14 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
 
 void TakeOwnFullScreenState()
 {
-    if (g.window == nullptr || WindowManagerRuns(g.window))
+    if (g.window == nullptr || WindowManagerRuns())
     {
         return;
     }
     SDL_Rect area = {};
     SDL_Rect bounds = {};
     const int display = SDL_GetWindowDisplayIndex(g.window);
-    if (!XClientArea(g.window, &area) ||
-        SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+    if (!XClientArea(&area) || SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
     {
         return;
     }
@@ -279,7 +277,7 @@ void TakeOwnFullScreenState()
         area.x == bounds.x && area.y == bounds.y && area.w == bounds.w && area.h == bounds.h;
     if (covering != g.fullScreen)
     {
-        SetFullScreenState(g.window, covering);
+        SetFullScreenState(covering);
         TakeMode(covering);
     }
 }
@@ -500,7 +498,7 @@ HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON, HMENU,
         Fail(1);
         return E_FAIL;
     }
-    MakeMainWindow(g.window);
+    FollowWindow(g.window);
     return S_OK;
 }
 

@@ -38,6 +38,16 @@ int systemEventsBefore = SDL_DISABLE;
 
 bool errorSeen = false;
 
+void NoteDestroyed()
+{
+    if (!followed.destroyed)
+    {
+        followed.destroyed = true;
+        dxut::Trace(__FILE__, __LINE__, "DXUT: the window was destroyed by another program",
+                    E_FAIL);
+    }
+}
+
 int NoteErrors(Display*, XErrorEvent*)
 {
     errorSeen = true;
@@ -67,12 +77,7 @@ int TraceXError(Display* display, XErrorEvent* error)
     if (aboutTheWindow &&
         (followed.destroyed || error->error_code == BadWindow || error->error_code == BadDrawable))
     {
-        if (!followed.destroyed)
-        {
-            followed.destroyed = true;
-            dxut::Trace(__FILE__, __LINE__, "DXUT: the window was destroyed by another program",
-                        E_FAIL);
-        }
+        NoteDestroyed();
         return 0;
     }
     char what[128] = "";
@@ -185,6 +190,11 @@ void FollowManager()
     }
 }
 
+bool Usable()
+{
+    return followed.display != nullptr && !followed.destroyed;
+}
+
 bool ReadFullScreenState(std::vector<Atom>* states)
 {
     Atom type = 0;
@@ -278,7 +288,7 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
         }
         break;
     case DestroyNotify:
-        followed.destroyed = true;
+        NoteDestroyed();
         break;
     default:
         break;
@@ -288,191 +298,7 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
 
 } // namespace
 
-bool dxut::XClientArea(SDL_Window* window, SDL_Rect* area)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow) ||
-        (xWindow == followed.window && followed.destroyed))
-    {
-        return false;
-    }
-    XSync(display, False);
-    XWindowAttributes attributes = {};
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    if (XGetWindowAttributes(display, xWindow, &attributes) == 0 ||
-        !XTranslateCoordinates(display, xWindow, attributes.root, 0, 0, &x, &y, &child))
-    {
-        return false;
-    }
-    *area = {x, y, attributes.width, attributes.height};
-    if (xWindow == followed.window)
-    {
-        followed.width = attributes.width;
-        followed.height = attributes.height;
-    }
-    return true;
-}
-
-bool dxut::WindowManagerRuns(SDL_Window* window)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    return x11::WindowOf(window, &display, &xWindow) && ManagerRuns(display);
-}
-
-void dxut::RequestFullScreenState(SDL_Window* window, bool fullScreen)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return;
-    }
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xWindow;
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = fullScreen ? 1 : 0;
-    event.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False));
-    // Asked by an application.
-    event.xclient.data.l[3] = 1;
-    XSendEvent(display, DefaultRootWindow(display), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display);
-}
-
-void dxut::SetFullScreenState(SDL_Window* window, bool fullScreen)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow) || xWindow != followed.window ||
-        followed.destroyed)
-    {
-        return;
-    }
-    std::vector<Atom> states;
-    ReadFullScreenState(&states);
-    states.erase(std::remove(states.begin(), states.end(), followed.fullScreenState), states.end());
-    if (fullScreen)
-    {
-        states.push_back(followed.fullScreenState);
-    }
-    XChangeProperty(display, xWindow, followed.state, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(states.data()),
-                    static_cast<int>(states.size()));
-    XFlush(display);
-    followed.fullScreen = fullScreen;
-}
-
-void dxut::MakeMainWindow(SDL_Window* window)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return;
-    }
-    // Where the server lacks the decoration hints' atom, SDL marks a window's border by making it
-    // transient for the root window, and tiling managers float transient windows as dialogs.
-    XDeleteProperty(display, xWindow, XA_WM_TRANSIENT_FOR);
-    XFlush(display);
-}
-
-void dxut::SetLargestSize(SDL_Window* window, int width, int height)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return;
-    }
-    XSizeHints* hints = XAllocSizeHints();
-    if (hints == nullptr)
-    {
-        return;
-    }
-    long supplied = 0;
-    if (XGetWMNormalHints(display, xWindow, hints, &supplied) == 0)
-    {
-        hints->flags = 0;
-    }
-    hints->flags |= PMaxSize;
-    hints->max_width = width;
-    hints->max_height = height;
-    XSetWMNormalHints(display, xWindow, hints);
-    XFree(hints);
-    XFlush(display);
-}
-
-void dxut::ShowWindow(SDL_Window* window)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return;
-    }
-    // A manager shows the window when it will, perhaps never; the framework does not wait.
-    const bool manager = ManagerRuns(display);
-    XMapRaised(display, xWindow);
-    if (manager)
-    {
-        XFlush(display);
-        return;
-    }
-    // Without a manager nobody else gives the window the focus. A manager that came meanwhile
-    // holds the window unmapped, and it cannot take the focus.
-    WithoutErrors(display, [&] { XSetInputFocus(display, xWindow, RevertToNone, CurrentTime); });
-}
-
-void dxut::HideWindow(SDL_Window* window)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow) ||
-        (xWindow == followed.window && followed.destroyed))
-    {
-        return;
-    }
-    XWithdrawWindow(display, xWindow, DefaultScreen(display));
-    XSync(display, False);
-    // SDL's own hiding would wait for the unmap of a window that may be gone by then.
-    SDL_PumpEvents();
-}
-
-void dxut::ResizeWindow(SDL_Window* window, int width, int height)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return;
-    }
-    XResizeWindow(display, xWindow, static_cast<unsigned int>(width),
-                  static_cast<unsigned int>(height));
-    XFlush(display);
-}
-
-bool dxut::PlaceWindow(SDL_Window* window, const SDL_Rect& area, SDL_Rect* real)
-{
-    Display* display = nullptr;
-    Window xWindow = 0;
-    if (!x11::WindowOf(window, &display, &xWindow))
-    {
-        return false;
-    }
-    XMoveResizeWindow(display, xWindow, area.x, area.y, static_cast<unsigned int>(area.w),
-                      static_cast<unsigned int>(area.h));
-    XRaiseWindow(display, xWindow);
-    return XClientArea(window, real);
-}
-
-void dxut::FollowWindow(SDL_Window* window, int maxWidth, int maxHeight)
+void dxut::FollowWindow(SDL_Window* window)
 {
     Display* display = nullptr;
     Window xWindow = 0;
@@ -490,12 +316,48 @@ void dxut::FollowWindow(SDL_Window* window, int maxWidth, int maxHeight)
     followed.window = xWindow;
     followed.state = XInternAtom(display, "_NET_WM_STATE", False);
     followed.fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
-    followed.maxWidth = maxWidth;
-    followed.maxHeight = maxHeight;
+    // Where the server lacks the decoration hints' atom, SDL marks a window's border by making it
+    // transient for the root window, and tiling managers float transient windows as dialogs.
+    XDeleteProperty(display, xWindow, XA_WM_TRANSIENT_FOR);
     followed.fullScreen = ReadFullScreenState(nullptr);
     SDL_Rect area = {};
-    XClientArea(window, &area);
+    XClientArea(&area);
     FollowManager();
+}
+
+void dxut::StopFollowingWindow()
+{
+    if (followed.display != nullptr)
+    {
+        // Errors still to come about a window that is gone are expected ones.
+        XSync(followed.display, False);
+        SDL_DelEventWatch(WatchEvents, nullptr);
+        SDL_EventState(SDL_SYSWMEVENT, systemEventsBefore);
+        followed = {};
+    }
+}
+
+bool dxut::XClientArea(SDL_Rect* area)
+{
+    if (!Usable())
+    {
+        return false;
+    }
+    Display* display = followed.display;
+    XSync(display, False);
+    XWindowAttributes attributes = {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(display, followed.window, &attributes) == 0 ||
+        !XTranslateCoordinates(display, followed.window, attributes.root, 0, 0, &x, &y, &child))
+    {
+        return false;
+    }
+    *area = {x, y, attributes.width, attributes.height};
+    followed.width = attributes.width;
+    followed.height = attributes.height;
+    return true;
 }
 
 bool dxut::ReportedSize(int* width, int* height)
@@ -511,22 +373,151 @@ bool dxut::ReportedSize(int* width, int* height)
 
 bool dxut::ReportedFullScreen()
 {
-    return followed.display != nullptr && followed.fullScreen;
+    return followed.fullScreen;
 }
 
 bool dxut::WindowDestroyed()
 {
-    return followed.display != nullptr && followed.destroyed;
+    return followed.destroyed;
 }
 
-void dxut::StopFollowingWindow()
+bool dxut::WindowManagerRuns()
 {
-    if (followed.display != nullptr)
+    return followed.display != nullptr && ManagerRuns(followed.display);
+}
+
+void dxut::RequestFullScreenState(bool fullScreen)
+{
+    if (!Usable())
     {
-        SDL_DelEventWatch(WatchEvents, nullptr);
-        SDL_EventState(SDL_SYSWMEVENT, systemEventsBefore);
-        followed = {};
+        return;
     }
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = followed.window;
+    event.xclient.message_type = followed.state;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = fullScreen ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(followed.fullScreenState);
+    // Asked by an application.
+    event.xclient.data.l[3] = 1;
+    XSendEvent(followed.display, DefaultRootWindow(followed.display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(followed.display);
+}
+
+void dxut::SetFullScreenState(bool fullScreen)
+{
+    if (!Usable())
+    {
+        return;
+    }
+    std::vector<Atom> states;
+    ReadFullScreenState(&states);
+    states.erase(std::remove(states.begin(), states.end(), followed.fullScreenState), states.end());
+    if (fullScreen)
+    {
+        states.push_back(followed.fullScreenState);
+    }
+    XChangeProperty(followed.display, followed.window, followed.state, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(states.data()),
+                    static_cast<int>(states.size()));
+    XFlush(followed.display);
+    followed.fullScreen = fullScreen;
+}
+
+void dxut::SetLargestSize(int width, int height)
+{
+    if (!Usable())
+    {
+        return;
+    }
+    followed.maxWidth = width;
+    followed.maxHeight = height;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+    {
+        return;
+    }
+    long supplied = 0;
+    if (XGetWMNormalHints(followed.display, followed.window, hints, &supplied) == 0)
+    {
+        hints->flags = 0;
+    }
+    hints->flags |= PMaxSize;
+    hints->max_width = width;
+    hints->max_height = height;
+    XSetWMNormalHints(followed.display, followed.window, hints);
+    XFree(hints);
+    XFlush(followed.display);
+}
+
+void dxut::ShowWindow()
+{
+    if (!Usable())
+    {
+        return;
+    }
+    Display* display = followed.display;
+    // A manager shows the window when it will, perhaps never; the framework does not wait.
+    const bool manager = ManagerRuns(display);
+    XMapRaised(display, followed.window);
+    if (manager)
+    {
+        XFlush(display);
+        return;
+    }
+    // Without a manager nobody else gives the window the focus. A manager that came meanwhile
+    // holds the window unmapped, and it cannot take the focus.
+    WithoutErrors(display,
+                  [&] { XSetInputFocus(display, followed.window, RevertToNone, CurrentTime); });
+}
+
+void dxut::HideWindow()
+{
+    if (followed.display == nullptr)
+    {
+        return;
+    }
+    if (followed.destroyed)
+    {
+        // SDL learns of it as of any unmap, and its own hiding would wait for one.
+        XEvent unmap = {};
+        unmap.xunmap.type = UnmapNotify;
+        unmap.xunmap.display = followed.display;
+        unmap.xunmap.event = followed.window;
+        unmap.xunmap.window = followed.window;
+        XPutBackEvent(followed.display, &unmap);
+    }
+    else
+    {
+        XWithdrawWindow(followed.display, followed.window, DefaultScreen(followed.display));
+        XSync(followed.display, False);
+    }
+    SDL_PumpEvents();
+}
+
+void dxut::ResizeWindow(int width, int height)
+{
+    if (!Usable())
+    {
+        return;
+    }
+    XResizeWindow(followed.display, followed.window, static_cast<unsigned int>(width),
+                  static_cast<unsigned int>(height));
+    XFlush(followed.display);
+}
+
+bool dxut::PlaceWindow(const SDL_Rect& area, SDL_Rect* real)
+{
+    if (!Usable())
+    {
+        return false;
+    }
+    XMoveResizeWindow(followed.display, followed.window, area.x, area.y,
+                      static_cast<unsigned int>(area.w), static_cast<unsigned int>(area.h));
+    XRaiseWindow(followed.display, followed.window);
+    return XClientArea(real);
 }
 
 void dxut::SurviveXErrors()

@@ -1,6 +1,7 @@
-// What the window framework asks of the X server behind SDL directly: the window's real geometry
-// and full-screen state and the events that report them, whether a window manager runs, and,
-// while none runs, that nobody else sizes the window beyond what the device draws.
+// What the window framework asks of the X server behind SDL directly about its one window: the
+// window's real geometry and full-screen state and the events that report them, whether a window
+// manager runs, and, while none runs, that nobody else sizes the window beyond what the device
+// draws. Everything here acts on the followed window and does nothing while there is none.
 #pragma once
 
 #include <SDL.h>
@@ -8,50 +9,49 @@
 namespace dxut
 {
 
-// The window's client area as the X server has it now, after every request made so far: its top
-// left on the root window and its size. False when no X window is behind it.
-bool XClientArea(SDL_Window* window, SDL_Rect* area);
-
-// True while a window manager runs: some client holds SubstructureRedirect on the root window,
-// whether it frames its windows or leaves them children of the root. One round trip.
-bool WindowManagerRuns(SDL_Window* window);
-// Asks the window manager to add or remove the window's full-screen state and returns at once;
-// the manager's answer, if any, comes as the window's new state and size.
-void RequestFullScreenState(SDL_Window* window, bool fullScreen);
-// Writes the window's full-screen state itself, as only a program whose window no manager runs
-// may: a manager that comes later takes the window on in that state.
-void SetFullScreenState(SDL_Window* window, bool fullScreen);
-
-// Makes the window a main window, transient for no other: call before it is first shown.
-void MakeMainWindow(SDL_Window* window);
-// Tells window managers the largest client area the window may have, leaving its size as it is.
-void SetLargestSize(SDL_Window* window, int width, int height);
-// Maps the window above the others and returns without waiting for a window manager to show it.
-// With none, the server shows it at once and it takes the keyboard focus.
-void ShowWindow(SDL_Window* window);
-// Unmaps the window without waiting; SDL learns of it before the call returns.
-void HideWindow(SDL_Window* window);
-// Asks for a new client size and returns at once; a window manager may decide otherwise.
-void ResizeWindow(SDL_Window* window, int width, int height);
-// Puts the client area at area, above the other windows, and gets the area X has then. Carried
-// out as asked only while no window manager runs; with one it is the manager's to decide.
-bool PlaceWindow(SDL_Window* window, const SDL_Rect& area, SDL_Rect* real);
-
 // From now on the window's client size and full-screen state are the ones that X itself reports,
 // through the window's events as SDL reads them and every XClientArea. While no window manager
 // runs, the framework takes other programs' resizes of the window and carries them out no larger
-// than maxWidth by maxHeight (either may be 0: no limit); once a manager runs, its resizes reach
-// the window directly. Call before the window is first shown.
-void FollowWindow(SDL_Window* window, int maxWidth, int maxHeight);
+// than the largest size set. The window is made a main window, transient for no other. Call once
+// the window is made, before it is shown.
+void FollowWindow(SDL_Window* window);
+// Ends following before the window goes.
+void StopFollowingWindow();
+
+// The client area as the X server has it now, after every request made so far: its top left on
+// the root window and its size. False when it cannot be read.
+bool XClientArea(SDL_Rect* area);
 // The client size X reported last; false while no window is followed.
 bool ReportedSize(int* width, int* height);
-// Whether the window's full-screen state holds, as X reported it last; false while no window is
-// followed.
+// Whether the window's full-screen state holds, as X reported it last.
 bool ReportedFullScreen();
 // True once another program destroyed the window: nothing may be drawn into it or asked of it.
 bool WindowDestroyed();
-// Ends following before the window goes.
-void StopFollowingWindow();
+
+// True while a window manager runs: some client holds SubstructureRedirect on the root window,
+// whether it frames its windows or leaves them children of the root. One round trip.
+bool WindowManagerRuns();
+// Asks the window manager to add or remove the window's full-screen state and returns at once;
+// the manager's answer, if any, comes as the window's new state and size.
+void RequestFullScreenState(bool fullScreen);
+// Writes the window's full-screen state itself, as only a program whose window no manager runs
+// may: a manager that comes later takes the window on in that state.
+void SetFullScreenState(bool fullScreen);
+
+// Tells window managers the largest client area the window may have, leaving its size as it is;
+// other programs' resizes are kept within it too.
+void SetLargestSize(int width, int height);
+// Maps the window above the others and returns without waiting for a window manager to show it.
+// With none, the server shows it at once and it takes the keyboard focus.
+void ShowWindow();
+// Unmaps the window without waiting; SDL learns of it before the call returns, also when the
+// window is gone, so that its destruction waits for nothing.
+void HideWindow();
+// Asks for a new client size and returns at once; a window manager may decide otherwise.
+void ResizeWindow(int width, int height);
+// Puts the client area at area, above the other windows, and gets the area X has then. Carried
+// out as asked only while no window manager runs; with one it is the manager's to decide.
+bool PlaceWindow(const SDL_Rect& area, SDL_Rect* real);
 
 // From now on an X error on any of the process's connections is traced with its request and
 // survived, instead of ending the process; those that name the followed window once it is gone

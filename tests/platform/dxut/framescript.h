@@ -1,6 +1,6 @@
 // A script for the framework's frame loop, run from the frame-move callback: each step's action
 // runs once, and the next step begins once the step's done() answers true. What the callbacks saw
-// is kept in one list of events; a step that takes more than three seconds fails the test.
+// is kept in one list of events; a step that takes longer than stepSeconds fails the test.
 #pragma once
 
 #include "platform/dxut/dxut.h"
@@ -15,6 +15,10 @@
 
 namespace framescript
 {
+
+// Long enough for the slowest step on a loaded machine under the sanitizers; a step that works
+// ends as soon as its condition holds.
+const double stepSeconds = 30.0;
 
 struct Step
 {
@@ -110,7 +114,7 @@ inline void Run()
         stepStarted = false;
         return;
     }
-    if (Seconds() - stepStart > 3.0)
+    if (Seconds() - stepStart > stepSeconds)
     {
         std::string seen;
         for (size_t i = stepFirstEvent; i < events.size() && seen.size() < 400; ++i)

@@ -8,15 +8,22 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -24,7 +31,8 @@ namespace
 
 // What the callbacks saw, in order (framescript::events): "acceptable 22", "modify 22 800x600
 // windowed", "created 800x600", "reset 800x600", "lost", "destroyed", "move" (or "move0" for an
-// elapsed time of 0), "render", "msg WM_ACTIVATE 0x10000", "step 2", ...
+// elapsed time of 0), "render", "msg WM_ACTIVATE 0x10000", "msg WM_SIZE 0x0" followed by
+// "msg size 1000x700", "step 2", ...
 using framescript::events;
 using framescript::From;
 using framescript::SeenInStep;
@@ -46,6 +54,41 @@ struct Options
     std::function<void(IDirect3DDevice9*)> render;
 };
 Options options;
+
+// The framework's traces on standard error, kept in a file while the object lives, and read back
+// at any time.
+class Traces
+{
+public:
+    Traces() : path("traces.txt")
+    {
+        std::fflush(stderr);
+        saved = dup(2);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, 2);
+        close(file);
+    }
+    ~Traces()
+    {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+    }
+    Traces(const Traces&) = delete;
+    Traces& operator=(const Traces&) = delete;
+
+    std::string Text() const
+    {
+        std::fflush(stderr);
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    bool Hold(const std::string& part) const { return Text().find(part) != std::string::npos; }
+
+private:
+    std::string path;
+    int saved;
+};
 
 std::string Hex(std::uintptr_t value)
 {
@@ -125,7 +168,8 @@ void CALLBACK FrameRender(IDirect3DDevice9* device, double, float, void*)
     }
 }
 
-LRESULT CALLBACK MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM, bool* noFurther, void*)
+LRESULT CALLBACK MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool* noFurther,
+                         void*)
 {
     EXPECT_EQ(window, DXUTGetHWND());
     const char* name = message == WM_ACTIVATE     ? "WM_ACTIVATE"
@@ -135,6 +179,10 @@ LRESULT CALLBACK MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM, bool*
                        : message == WM_SYSKEYDOWN ? "WM_SYSKEYDOWN"
                                                   : "other";
     events.push_back(std::string("msg ") + name + " " + Hex(wParam));
+    if (message == WM_SIZE)
+    {
+        events.push_back("msg size " + Size(LOWORD(lParam), HIWORD(lParam)));
+    }
     if (message == WM_ACTIVATE)
     {
         active = LOWORD(wParam) != WA_INACTIVE;
@@ -213,12 +261,43 @@ protected:
         return viewport[0];
     }
 
-    // A window manager that frames nothing and claims no full screen, coming now.
-    static std::unique_ptr<xwindow::Manager> ManagerComes()
+    // A window manager of the test's own, coming now.
+    static std::unique_ptr<xwindow::Manager> ManagerComes(xwindow::ManagerKind kind = {})
     {
-        auto manager = std::make_unique<xwindow::Manager>(false);
+        auto manager = std::make_unique<xwindow::Manager>(kind);
         EXPECT_TRUE(manager->Running()) << "another window manager runs";
         return manager;
+    }
+
+    static SDL_Rect DisplayArea()
+    {
+        SDL_Rect display = {};
+        SDL_GetDisplayBounds(0, &display);
+        return display;
+    }
+
+    // The window's geometry when it covers its display.
+    static std::string Covering()
+    {
+        const SDL_Rect display = DisplayArea();
+        return Size(display.w, display.h) + "+" + std::to_string(display.x) + "+" +
+               std::to_string(display.y);
+    }
+
+    static std::string BackBuffer()
+    {
+        const DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+        return Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight);
+    }
+
+    static bool Windowed() { return DXUTGetDeviceSettings().pp.Windowed != FALSE; }
+
+    // Whether the cursor is held inside the window.
+    static bool CursorHeld()
+    {
+        SDL_Window* window = SDL_GetWindowFromID(
+            static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(DXUTGetHWND())));
+        return window != nullptr && SDL_GetWindowGrab(window) == SDL_TRUE;
     }
 
     // One connection for the whole program: an X server with no client left resets itself, and
@@ -446,12 +525,12 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
     // Under an X server without a window manager the new window may have the focus already.
     steps = {
         {[&] { client.FocusOtherWindow(); }, [] { return !active; }},
-        {[&] { xwindow::XDoTool("windowfocus --sync", window); },
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
          [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
         {[&] { client.FocusOtherWindow(); }, [] { return SeenInStep("msg WM_ACTIVATE 0x0"); }},
-        {[&] { xwindow::XDoTool("windowfocus --sync", window); },
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
          [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
-        {[&] { xwindow::XDoTool("windowunmap --sync", window); },
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window)); },
          [&]
          {
              minimisedFrom = framescript::stepFirstEvent;
@@ -467,7 +546,7 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
              SDL_PushEvent(&expose);
          },
          [] { return SeenInStep("render"); }},
-        {[&] { xwindow::XDoTool("windowmap --sync", window); },
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowmap --sync", window)); },
          [&]
          {
              restoredFrom = framescript::stepFirstEvent;
@@ -513,7 +592,8 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
     Window window = XWindow();
     bool clipped = false;
     steps = {
-        {[&] { xwindow::XDoTool("windowfocus --sync", window); }, [] { return active; }},
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+         [] { return active; }},
         {[] { DXUTToggleFullScreen(); },
          [&]
          {
@@ -523,7 +603,7 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
          }},
         {[&] { client.FocusOtherWindow(); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
-        {[&] { xwindow::XDoTool("windowfocus --sync", window); }, []
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x1") && framescript::CountInStep("render") >= 2; }},
         // Windowed, a window without the focus goes on.
         {[] { DXUTToggleFullScreen(); },
@@ -586,9 +666,10 @@ TEST_F(Framework, AltEnterMakesTheWindowCoverItsDisplayAndBringsItBack)
             return true;
         };
         steps = {
-            {[&] { xwindow::XDoTool("windowfocus --sync", window); }, [] { return active; }},
-            {[] { xwindow::XDoTool("key alt+Return"); }, [&] { return seen(0); }},
-            {[] { xwindow::XDoTool("key alt+Return"); }, [&] { return seen(1); }},
+            {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+             [] { return active; }},
+            {[] { EXPECT_TRUE(xwindow::XDoTool("key alt+Return")); }, [&] { return seen(0); }},
+            {[] { EXPECT_TRUE(xwindow::XDoTool("key alt+Return")); }, [&] { return seen(1); }},
         };
         events.clear();
 
@@ -611,32 +692,19 @@ TEST_F(Framework, AltEnterMakesTheWindowCoverItsDisplayAndBringsItBack)
     }
 }
 
-TEST_F(Framework, WithoutAWindowManagerFullScreenIsTheWindowsOwnAndAManagerWithoutItRefusesIt)
+TEST_F(Framework, WithoutAWindowManagerFullScreenIsTheWindowsOwn)
 {
-    enum Manager
-    {
-        none,
-        gone,         // left its claim to a manager's properties behind when it ended
-        noFullScreen, // runs, and claims no full-screen state
-    };
     struct Case
     {
-        const char* manager;
-        Manager kind;
-        const char* refusal; // the trace, or null when full screen is had
+        const char* name;
+        bool claimLeft; // a manager that ended left its claim to the standard's properties behind
     };
     const Case cases[] = {
         // clang-format off
-        {"none",                     none,         nullptr},
-        {"gone, its claim left",     gone,         nullptr},
-        {"offers no full screen",    noFullScreen, "DXUT: full screen refused: the window manager "
-                                                   "offers no full screen; it stays windowed"},
+        {"no manager ever",          false},
+        {"a gone manager's claim",   true},
         // clang-format on
     };
-    SDL_Rect display = {};
-    SDL_GetDisplayBounds(0, &display);
-    const std::string covering = Size(display.w, display.h) + "+" + std::to_string(display.x) +
-                                 "+" + std::to_string(display.y);
     for (const Case& c : cases)
     {
         SetUp();
@@ -644,115 +712,365 @@ TEST_F(Framework, WithoutAWindowManagerFullScreenIsTheWindowsOwnAndAManagerWitho
         Window window = XWindow();
         const std::string windowed = client.Geometry(window);
         events.clear();
-        if (c.kind == gone)
+        if (c.claimLeft)
         {
             client.LeaveGoneWindowManagersClaim();
         }
-        std::unique_ptr<xwindow::Manager> manager;
-        if (c.kind == noFullScreen)
-        {
-            manager = ManagerComes();
-        }
-        testing::internal::CaptureStderr();
-        const HRESULT result = DXUTToggleFullScreen();
-        const std::string trace = testing::internal::GetCapturedStderr();
-        client.ForgetWindowManager();
+        Traces traces;
 
-        const bool refused = c.refusal != nullptr;
-        EXPECT_EQ(FAILED(result), refused) << c.manager;
-        EXPECT_EQ(refused && trace.find(c.refusal) != std::string::npos, refused)
-            << c.manager << ": " << trace;
-        // The trace names the framework's file that refused, not the one that writes traces.
-        EXPECT_EQ(trace.find("dxutwindow.cpp(") != std::string::npos, refused)
-            << c.manager << ": " << trace;
-        EXPECT_EQ(client.Geometry(window), refused ? windowed : covering) << c.manager;
-        DXUTDeviceSettings settings = DXUTGetDeviceSettings();
-        EXPECT_EQ(settings.pp.Windowed != FALSE, refused) << c.manager;
-        EXPECT_EQ(Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight),
-                  refused ? "800x600" : Size(display.w, display.h))
-            << c.manager;
-        std::vector<std::string> lifeCycle;
-        if (!refused)
-        {
-            lifeCycle = {"lost", "reset " + Size(display.w, display.h)};
-        }
-        EXPECT_EQ(LifeCycle(), lifeCycle) << c.manager;
-        if (manager)
-        {
-            EXPECT_EQ(manager->Requests(window), std::vector<std::string>{}) << c.manager;
-        }
-        EXPECT_EQ(DXUTGetExitCode(), 0) << c.manager;
-        manager.reset();
+        EXPECT_EQ(DXUTToggleFullScreen(), S_OK) << c.name;
+
+        // Carried out before the call returns, and written on the window for a manager to come.
+        EXPECT_EQ(client.Geometry(window), Covering()) << c.name;
+        EXPECT_TRUE(client.FullScreenState(window)) << c.name;
+        EXPECT_FALSE(Windowed()) << c.name;
+        EXPECT_EQ(BackBuffer(), Size(DisplayArea().w, DisplayArea().h)) << c.name;
+        EXPECT_EQ(LifeCycle(), (std::vector<std::string>{
+                                   "lost", "reset " + Size(DisplayArea().w, DisplayArea().h)}))
+            << c.name;
+
+        EXPECT_EQ(DXUTToggleFullScreen(), S_OK) << c.name;
+
+        EXPECT_EQ(client.Geometry(window), windowed) << c.name;
+        EXPECT_FALSE(client.FullScreenState(window)) << c.name;
+        EXPECT_TRUE(Windowed()) << c.name;
+        EXPECT_EQ(traces.Text(), "") << c.name;
+        client.ForgetWindowManager();
         DXUTShutdown();
     }
 }
 
-TEST_F(Framework, UnderAWindowManagerTheWindowTakesWhatItGivesAndAsksForNoSize)
+TEST_F(Framework, UnderAWindowManagerFullScreenIsTheStateItGivesWhoeverAsksForIt)
 {
-    // A manager that frames nothing and keeps its own sizes, as a tiling one does, runs before
-    // the window comes.
-    xwindow::Manager manager(true);
+    struct Case
+    {
+        const char* name;
+        bool gameEnters; // Alt+Enter asks for full screen, or the manager gives it by its own key
+        bool gameLeaves;
+    };
+    const Case cases[] = {
+        // clang-format off
+        // name                                       enters  leaves
+        {"asked for and left by the game",            true,   true},
+        {"given and taken by the manager",            false,  false},
+        {"asked for by the game, taken by the manager", true, false},
+        {"given by the manager, left by the game",    false,  true},
+        // clang-format on
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        xwindow::ManagerKind kind;
+        kind.claimsFullScreen = true;
+        xwindow::Manager manager(kind);
+        ASSERT_TRUE(manager.Running()) << "another window manager runs";
+        ASSERT_EQ(Start(), S_OK);
+        Window window = XWindow();
+        const SDL_Rect display = DisplayArea();
+        const std::string full = Size(display.w, display.h);
+        // What held as each step ended.
+        struct Seen
+        {
+            std::string geometry;
+            std::string backBuffer;
+            bool windowed;
+            bool held;
+        };
+        Seen asked = {};
+        Seen given = {};
+        Seen left = {};
+        Seen taken = {};
+        auto see = [&](Seen* seen) {
+            *seen = {client.Geometry(window), BackBuffer(), Windowed(), CursorHeld()};
+        };
+        steps = {
+            // The cursor is held only while the window has the focus.
+            {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+             [] { return active; }},
+            {[&] { manager.Place(window, 10, 20, 1000, 700); },
+             [] { return SeenInStep("reset 1000x700"); }},
+            {[&]
+             {
+                 if (c.gameEnters)
+                 {
+                     EXPECT_EQ(DXUTToggleFullScreen(), S_OK) << c.name;
+                 }
+                 see(&asked);
+             },
+             nullptr},
+            // The state first: the back buffer keeps its size until the size comes.
+            {[&] { manager.SetFullScreen(window, true); },
+             [&]
+             {
+                 see(&given);
+                 return !given.windowed;
+             }},
+            {[&] { manager.Place(window, 0, 0, display.w, display.h); },
+             [&] { return SeenInStep("reset " + full); }},
+            {[&]
+             {
+                 if (c.gameLeaves)
+                 {
+                     EXPECT_EQ(DXUTToggleFullScreen(), S_OK) << c.name;
+                 }
+                 see(&left);
+             },
+             nullptr},
+            {[&] { manager.SetFullScreen(window, false); },
+             [&]
+             {
+                 see(&taken);
+                 return taken.windowed;
+             }},
+            {[&] { manager.Place(window, 10, 20, 1000, 700); },
+             [] { return SeenInStep("reset 1000x700"); }},
+            // Windowed again, whoever made it so: Alt+Enter asks for full screen.
+            {[&] { EXPECT_EQ(DXUTToggleFullScreen(), S_OK) << c.name; }, nullptr},
+        };
+        events.clear();
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
+
+        // Asked, the game goes on windowed as it was until the manager answers.
+        EXPECT_EQ(asked.geometry, "1000x700+10+20") << c.name;
+        EXPECT_EQ(asked.backBuffer, "1000x700") << c.name;
+        EXPECT_TRUE(asked.windowed) << c.name;
+        EXPECT_FALSE(asked.held) << c.name;
+        // Full screen once the state comes, the cursor held; the back buffer waits for the size.
+        EXPECT_EQ(given.backBuffer, "1000x700") << c.name;
+        EXPECT_TRUE(given.held) << c.name;
+        EXPECT_EQ(left.geometry, full + "+0+0") << c.name;
+        EXPECT_FALSE(left.windowed) << c.name;
+        EXPECT_TRUE(left.held) << c.name;
+        EXPECT_EQ(taken.backBuffer, full) << c.name;
+        EXPECT_FALSE(taken.held) << c.name;
+        // One reset for each size the manager gave, none for a request.
+        EXPECT_EQ(LifeCycle(),
+                  (std::vector<std::string>{"lost", "reset 1000x700", "lost", "reset " + full,
+                                            "lost", "reset 1000x700"}))
+            << c.name;
+        std::vector<std::string> requests;
+        if (c.gameEnters)
+        {
+            requests.push_back("full screen add");
+        }
+        if (c.gameLeaves)
+        {
+            requests.push_back("full screen remove");
+        }
+        requests.push_back("full screen add");
+        // From the window's creation on, no size was asked for.
+        EXPECT_EQ(manager.Requests(window), requests) << c.name;
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, AFullScreenTheManagerGaveStopsTheClockWithoutTheFocusAndItsEndStartsIt)
+{
+    xwindow::Manager manager;
     ASSERT_TRUE(manager.Running()) << "another window manager runs";
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
-    EXPECT_TRUE(client.Viewable(window));
-    // A main window, which such a manager tiles, not a dialog it floats; its largest size is
-    // what the device draws.
-    EXPECT_EQ(client.TransientFor(window), 0u);
-    GLint viewport[2] = {};
-    GLint renderbuffer = 0;
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    EXPECT_EQ(client.LargestSize(window),
-              Size(std::min(viewport[0], renderbuffer), std::min(viewport[1], renderbuffer)));
-    SDL_Rect display = {};
-    SDL_GetDisplayBounds(0, &display);
-    const std::string covering = Size(display.w, display.h) + "+0+0";
-    std::string afterAsking;
-    std::string backBufferAfterAsking;
-    BOOL windowedAfterAsking = TRUE;
-    std::vector<std::string> askedAfterAsking;
+    const SDL_Rect display = DisplayArea();
     steps = {
-        // A tile: the back buffer follows.
-        {[&] { manager.Place(window, 10, 20, 1000, 700); },
-         [] { return SeenInStep("reset 1000x700"); }},
-        // Full screen is asked for, and the framework goes on without waiting for the answer.
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+         [] { return active; }},
         {[&]
          {
-             EXPECT_EQ(DXUTToggleFullScreen(), S_OK);
-             afterAsking = client.Geometry(window);
-             const DXUTDeviceSettings settings = DXUTGetDeviceSettings();
-             backBufferAfterAsking =
-                 Size(settings.pp.BackBufferWidth, settings.pp.BackBufferHeight);
-             windowedAfterAsking = settings.pp.Windowed;
-             askedAfterAsking = manager.Requests(window);
+             manager.SetFullScreen(window, true);
+             manager.Place(window, 0, 0, display.w, display.h);
          },
-         nullptr},
-        {[&] { manager.Place(window, 0, 0, display.w, display.h); },
-         [&] { return SeenInStep("reset " + Size(display.w, display.h)); }},
-        {[] { EXPECT_EQ(DXUTToggleFullScreen(), S_OK); }, nullptr},
+         [] { return !Windowed(); }},
+        {[&] { client.FocusOtherWindow(); }, []
+         { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
+        // Windowed again without the focus: the game goes on.
+        {[&] { manager.SetFullScreen(window, false); },
+         [] { return framescript::CountInStep("render") >= 3; }},
+    };
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    std::vector<std::string> inactive = framescript::Between("step 3", "step 4");
+    auto paused = std::find(inactive.begin(), inactive.end(), "msg WM_ACTIVATE 0x0");
+    ASSERT_NE(paused, inactive.end());
+    EXPECT_EQ(std::count(paused, inactive.end(), "move"), 0);
+    EXPECT_EQ(std::count(paused, inactive.end(), "render"), 0);
+    const std::vector<std::string> windowed = From("step 4");
+    EXPECT_GT(std::count(windowed.begin(), windowed.end(), "move"), 0);
+    EXPECT_FALSE(CursorHeld());
+}
+
+TEST_F(Framework, AManagerThatLeavesFullScreenUnansweredLeavesTheGameWindowedWithItsRefusal)
+{
+    xwindow::ManagerKind kind;
+    kind.claimsFullScreen = true;
+    xwindow::Manager manager(kind);
+    ASSERT_TRUE(manager.Running()) << "another window manager runs";
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    const std::string refusal =
+        "DXUT: full screen refused: the window manager offers no full screen; it stays windowed";
+    Traces traces;
+    steps = {
         {[&] { manager.Place(window, 10, 20, 1000, 700); },
          [] { return SeenInStep("reset 1000x700"); }},
-        // Steady frames ask nothing of the manager.
-        {nullptr, [] { return framescript::CountInStep("render") >= 10; }},
+        {[] { EXPECT_EQ(DXUTToggleFullScreen(), S_OK); }, [&] { return traces.Hold(refusal); }},
+        {nullptr, [] { return framescript::CountInStep("render") >= 3; }},
+        {[] { EXPECT_EQ(DXUTToggleFullScreen(), S_OK); }, nullptr},
     };
     events.clear();
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
-    EXPECT_EQ(afterAsking, "1000x700+10+20");
-    EXPECT_EQ(backBufferAfterAsking, "1000x700");
-    EXPECT_EQ(windowedAfterAsking, FALSE);
-    EXPECT_EQ(askedAfterAsking, std::vector<std::string>{"full screen add"});
+    // Frames went on while the answer was awaited.
+    const std::vector<std::string> waiting = framescript::Between("step 2", "step 3");
+    EXPECT_GE(std::count(waiting.begin(), waiting.end(), "render"), 3);
     EXPECT_EQ(client.Geometry(window), "1000x700+10+20");
-    EXPECT_TRUE(DXUTGetDeviceSettings().pp.Windowed);
-    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{
-                               "lost", "reset 1000x700", "lost", "reset 1000x700", "lost",
-                               "reset " + Size(display.w, display.h), "lost",
-                               "reset " + Size(display.w, display.h), "lost", "reset 1000x700"}));
-    // From the window's creation on, no size was asked for.
+    EXPECT_TRUE(Windowed());
+    EXPECT_FALSE(CursorHeld());
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1000x700"}));
+    // Still windowed, the next Alt+Enter asks again.
     EXPECT_EQ(manager.Requests(window),
-              (std::vector<std::string>{"full screen add", "full screen remove"}));
+              (std::vector<std::string>{"full screen add", "full screen add"}));
+    const std::string text = traces.Text();
+    EXPECT_EQ(text.find(refusal), text.rfind(refusal)) << text;
+}
+
+TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
+{
+    enum Change
+    {
+        ends,                // the manager ends with the window full screen
+        endsGivingAreaBack,  // it gives the window its area back as it ends, its state left on it
+        comesToOwnFullScreen // a manager comes while the game is full screen on its own
+    };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        const char* after;     // "windowed" or "full screen", once Alt+Enter is pressed after it
+        const char* requested; // what that Alt+Enter asked of a manager, "" for nothing
+    };
+    const Case cases[] = {
+        // clang-format off
+        // name                                          change                after          requested
+        {"a manager ends in full screen",                ends,                 "windowed",    ""},
+        {"a manager gives the area back as it ends",     endsGivingAreaBack,   "full screen", ""},
+        {"a manager comes to the game's own full screen", comesToOwnFullScreen, "full screen",
+         "full screen remove"},
+        // clang-format on
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        std::unique_ptr<xwindow::Manager> manager;
+        if (c.change != comesToOwnFullScreen)
+        {
+            manager = ManagerComes();
+        }
+        ASSERT_EQ(Start(), S_OK);
+        Window window = XWindow();
+        const SDL_Rect display = DisplayArea();
+        const std::string full = Size(display.w, display.h);
+        bool held = false;
+        Window managed = 0;
+        // The cursor is held only while the window has the focus.
+        steps = {{[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+                  [] { return active; }}};
+        if (c.change == comesToOwnFullScreen)
+        {
+            steps.insert(steps.end(),
+                         {
+                             {[] { EXPECT_EQ(DXUTToggleFullScreen(), S_OK); }, nullptr},
+                             {[&]
+                              {
+                                  manager = ManagerComes();
+                                  managed = window;
+                              },
+                              nullptr},
+                         });
+        }
+        else
+        {
+            steps.insert(steps.end(),
+                         {
+                             {[&] { manager->Place(window, 10, 20, 1000, 700); },
+                              [] { return SeenInStep("reset 1000x700"); }},
+                             {[&]
+                              {
+                                  EXPECT_EQ(DXUTToggleFullScreen(), S_OK);
+                                  manager->SetFullScreen(window, true);
+                                  manager->Place(window, 0, 0, display.w, display.h);
+                              },
+                              [&] { return SeenInStep("reset " + full) && !Windowed(); }},
+                             {[&]
+                              {
+                                  if (c.change == endsGivingAreaBack)
+                                  {
+                                      manager->Place(window, 10, 20, 1000, 700);
+                                  }
+                                  manager.reset();
+                              },
+                              [&] { return !client.ManagerRuns(); }},
+                         });
+        }
+        steps.push_back({[&]
+                         {
+                             EXPECT_EQ(DXUTToggleFullScreen(), S_OK);
+                             held = CursorHeld();
+                         },
+                         nullptr});
+        events.clear();
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
+
+        const bool fullScreen = std::string(c.after) == "full screen";
+        EXPECT_EQ(Windowed(), !fullScreen) << c.name;
+        EXPECT_EQ(client.FullScreenState(window), fullScreen) << c.name;
+        EXPECT_EQ(held, fullScreen) << c.name;
+        if (c.change == ends)
+        {
+            // Back where the window was before full screen, as the manager had placed it.
+            EXPECT_EQ(client.Geometry(window), "1000x700+10+20") << c.name;
+            EXPECT_EQ(BackBuffer(), "1000x700") << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(client.Geometry(window), Covering()) << c.name;
+            EXPECT_EQ(BackBuffer(), full) << c.name;
+        }
+        if (manager)
+        {
+            const std::vector<std::string> requested = std::string(c.requested).empty()
+                                                           ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{c.requested};
+            EXPECT_EQ(manager->Requests(managed), requested) << c.name;
+        }
+        manager.reset();
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, AManagersReportOfASizeTheServerHasNotGivenIsNotFollowed)
+{
+    xwindow::Manager manager;
+    ASSERT_TRUE(manager.Running()) << "another window manager runs";
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    steps = {
+        {[&] { manager.Place(window, 10, 20, 1000, 700); },
+         [] { return SeenInStep("reset 1000x700"); }},
+        {[&] { manager.ReportSize(window, 640, 480); },
+         [] { return framescript::CountInStep("render") >= 10; }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(client.Geometry(window), "1000x700+10+20");
+    EXPECT_EQ(BackBuffer(), "1000x700");
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1000x700"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "msg size 640x480"), 0);
 }
 
 TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackToIt)
@@ -760,11 +1078,15 @@ TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackTo
     // Without a manager the framework takes the window's resizes itself.
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
+    const bool takenAlone = client.ResizesTaken(window);
     std::unique_ptr<xwindow::Manager> manager;
     steps = {
+        // Two sizes in a row from the manager as it takes the window on, both before the
+        // framework sees either: the later one holds.
         {[&]
          {
              manager = ManagerComes();
+             manager->Place(window, 0, 0, 700, 1000);
              manager->Place(window, 0, 0, 640, 1000);
          },
          [] { return SeenInStep("reset 640x1000"); }},
@@ -777,9 +1099,14 @@ TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackTo
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
+    EXPECT_TRUE(takenAlone);
     EXPECT_EQ(client.Geometry(window), "1280x500+0+500");
     EXPECT_EQ(LifeCycle(),
               (std::vector<std::string>{"lost", "reset 640x1000", "lost", "reset 1280x500"}));
+    // The window's resizes are the manager's alone now, and no request of the window's went
+    // around it.
+    EXPECT_FALSE(client.ResizesTaken(window));
+    EXPECT_FALSE(client.OverrideRedirect(window));
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->Requests(window), std::vector<std::string>{});
 }
@@ -789,48 +1116,8 @@ TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
     const int widest = Widest();
-    // A manager that ignores the largest size the window tells it: it gives the window more while
-    // it is minimised, where nothing is drawn.
-    std::unique_ptr<xwindow::Manager> manager;
-    size_t shownFrom = 0;
-    steps = {
-        {[&]
-         {
-             manager = ManagerComes();
-             xwindow::XDoTool("windowunmap --sync", window);
-         },
-         [] { return SeenInStep("msg WM_SIZE 0x1"); }},
-        {[&]
-         {
-             manager->Place(window, 0, 0, widest + 16, 700);
-             xwindow::XDoTool("windowmap --sync", window);
-         },
-         [&]
-         {
-             shownFrom = framescript::stepFirstEvent;
-             return SeenInStep("msg WM_SIZE 0x0") && framescript::CountInStep("move") >= 10;
-         }},
-        // Exactly as large as the device draws.
-        {[&] { manager->Place(window, 0, 0, widest, 700); }, [] { return SeenInStep("render"); }},
-    };
-    events.clear();
-
-    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
-
-    ASSERT_GT(shownFrom, 0u);
-    const std::vector<std::string> tooLarge = framescript::Between("step 2", "step 3");
-    EXPECT_EQ(std::count(tooLarge.begin(), tooLarge.end(), "render"), 0);
-    EXPECT_EQ(Size(DXUTGetDeviceSettings().pp.BackBufferWidth,
-                   DXUTGetDeviceSettings().pp.BackBufferHeight),
-              Size(widest, 700));
-    EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
-}
-
-TEST_F(Framework, AWindowManagerThatEndsLeavesTheWindowKeptWithinWhatTheDeviceDraws)
-{
-    ASSERT_EQ(Start(), S_OK);
-    Window window = XWindow();
-    const int widest = Widest();
+    const std::string tooLarge = Size(widest + 16, 700);
+    // A manager that ignores the largest size the window tells it.
     std::unique_ptr<xwindow::Manager> manager;
     steps = {
         {[&]
@@ -839,42 +1126,175 @@ TEST_F(Framework, AWindowManagerThatEndsLeavesTheWindowKeptWithinWhatTheDeviceDr
              manager->Place(window, 0, 0, 1000, 700);
          },
          [] { return SeenInStep("reset 1000x700"); }},
-        // It ends without a word to the window, and another program asks for more than the
-        // device draws.
+        {[&] { manager->Place(window, 0, 0, widest + 16, 700); },
+         [&] { return framescript::CountInStep("move") >= 10; }},
+        // A device change meanwhile gives the back buffer no more than the device draws.
         {[&]
          {
-             manager.reset();
-             client.Resize(window, static_cast<unsigned>(widest + 64), 700);
+             DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+             settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+             EXPECT_EQ(DXUTChangeDevice(&settings), S_OK);
          },
-         [&]
-         {
-             return client.Geometry(window) == Size(widest, 700) + "+0+0" &&
-                    SeenInStep("reset " + Size(widest, 700)) && SeenInStep("render");
-         }},
+         [&] { return framescript::CountInStep("move") >= 10; }},
+        // Exactly as large as the device draws.
+        {[&] { manager->Place(window, 0, 0, widest, 700); }, [] { return SeenInStep("render"); }},
     };
     events.clear();
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
+    // From the frame after the one whose move made the window too large: that one was drawn as
+    // it stood.
+    std::vector<std::string> whileTooLarge = framescript::Between("step 2", "step 4");
+    whileTooLarge.erase(whileTooLarge.begin(),
+                        std::find(whileTooLarge.begin(), whileTooLarge.end(), "move"));
+    EXPECT_GE(std::count(whileTooLarge.begin(), whileTooLarge.end(), "move"), 20);
+    EXPECT_EQ(std::count(whileTooLarge.begin(), whileTooLarge.end(), "render"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "msg size " + tooLarge), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "reset " + tooLarge), 0);
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1000x700", "lost",
+                                                     "reset " + Size(widest, 700)}));
+    EXPECT_EQ(BackBuffer(), Size(widest, 700));
     EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
 }
 
-TEST_F(Framework, AnotherProgramTakingTheWindowsResizesFirstLeavesTheFrameworkRunning)
+TEST_F(Framework, AnotherProgramsResizeDuringAFrameNeverReachesTheDriver)
 {
-    // Only one program may take a window's resizes: the framework's own try is refused.
-    Window held = 0;
-    ASSERT_EQ(Start(true,
-                    [&]
-                    {
-                        held = XWindow();
-                        client.TakeResizes(held, true);
-                    }),
-              S_OK);
-    steps = {{nullptr, [] { return framescript::CountInStep("render") >= 3; }}};
+    // Without a manager, resized by another program between the frame's events and its drawing:
+    // the driver reads the window's size as it draws, and a frame into a window this large ends
+    // the process.
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    const int widest = Widest();
+    std::string during;
+    steps = {
+        {[&]
+         {
+             client.Resize(window, 32767, 32767);
+             int width = 0;
+             int height = 0;
+             client.ClientSize(window, &width, &height);
+             during = Size(width, height);
+         },
+         nullptr},
+        {nullptr, [] { return framescript::CountInStep("render") >= 2; }},
+        {[&] { client.Resize(window, 800, 600); }, [] { return SeenInStep("reset 800x600"); }},
+    };
+    events.clear();
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
-    client.TakeResizes(held, false);
+    EXPECT_EQ(during, "800x600");
+    // Carried out within what the device draws.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "reset " + Size(widest, widest)), 1);
+    EXPECT_EQ(BackBuffer(), "800x600");
+}
+
+TEST_F(Framework, AWindowManagerThatEndsLeavesTheWindowKeptWithinWhatTheDeviceDraws)
+{
+    struct Case
+    {
+        const char* name;
+        bool frames;          // the manager put the window in a frame of its own
+        bool noticedAtItsEnd; // the window's resizes are taken back as the manager ends
+    };
+    const Case cases[] = {
+        // clang-format off
+        // name                           frames  noticed at its end
+        {"a manager that frames windows", true,   true},
+        {"a manager that frames none",    false,  false},
+        // clang-format on
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(), S_OK);
+        Window window = XWindow();
+        const int widest = Widest();
+        std::unique_ptr<xwindow::Manager> manager;
+        bool takenAtItsEnd = false;
+        steps = {
+            {[&]
+             {
+                 xwindow::ManagerKind kind;
+                 kind.frames = c.frames;
+                 manager = ManagerComes(kind);
+                 // Shown again, so that a manager that frames windows frames it.
+                 EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window));
+                 EXPECT_TRUE(xwindow::XDoTool("windowmap --sync", window));
+             },
+             [&] { return client.Viewable(window) && SeenInStep("render"); }},
+            {[&] { manager.reset(); },
+             [&]
+             {
+                 takenAtItsEnd = client.ResizesTaken(window);
+                 return !client.ManagerRuns() && framescript::CountInStep("render") >= 3 &&
+                        (takenAtItsEnd || !c.noticedAtItsEnd);
+             }},
+            // Another program asks for more than the device draws.
+            {[&] { client.Resize(window, static_cast<unsigned>(widest + 64), 700); },
+             [&]
+             {
+                 return client.Geometry(window).find(Size(widest, 700) + "+") == 0 &&
+                        SeenInStep("reset " + Size(widest, 700)) && SeenInStep("render");
+             }},
+        };
+        events.clear();
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
+
+        if (c.noticedAtItsEnd)
+        {
+            EXPECT_TRUE(takenAtItsEnd) << c.name;
+        }
+        EXPECT_TRUE(client.ResizesTaken(window)) << c.name;
+        EXPECT_EQ(BackBuffer(), Size(widest, 700)) << c.name;
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, AnotherProgramThatTookTheWindowsResizesLeavesItRunningButNotFullScreen)
+{
+    // Only one program may take a window's resizes. One took them while a manager ran, which then
+    // ended without a word: the framework's own try is refused, and its own full screen cannot be
+    // had.
+    auto manager = ManagerComes();
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    const std::string windowed = client.Geometry(window);
+    Traces traces;
+    HRESULT toggled = S_OK;
+    steps = {
+        {[&]
+         {
+             client.TakeResizes(window, true);
+             manager.reset();
+         },
+         [&] { return !client.ManagerRuns(); }},
+        // Shown again with nobody to show it, the framework tries to take the resizes.
+        {[&]
+         {
+             EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window));
+             EXPECT_TRUE(xwindow::XDoTool("windowmap --sync", window));
+         },
+         [&] { return client.Viewable(window) && framescript::CountInStep("render") >= 3; }},
+        {[&] { toggled = DXUTToggleFullScreen(); },
+         [] { return framescript::CountInStep("render") >= 3; }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_TRUE(FAILED(toggled));
+    EXPECT_TRUE(traces.Hold("DXUT: full screen refused: the window does not cover its display; it "
+                            "stays windowed"))
+        << traces.Text();
+    EXPECT_EQ(traces.Text().find("X error"), std::string::npos) << traces.Text();
+    EXPECT_EQ(client.Geometry(window), windowed);
+    EXPECT_TRUE(Windowed());
+    EXPECT_FALSE(client.FullScreenState(window));
+    EXPECT_EQ(LifeCycle(), std::vector<std::string>{});
+    client.TakeResizes(window, false);
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
@@ -882,18 +1302,175 @@ TEST_F(Framework, AResizeResetsTheDeviceWithTheNewBackBuffer)
 {
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
+    const char* sizes[] = {
+        "1200 600", // wider
+        "1200 700", // taller only
+        "900 700",  // narrower only
+        "640 480",  // both
+    };
+    std::vector<std::string> expected;
+    for (const char* size : sizes)
+    {
+        std::string name = size;
+        name[name.find(' ')] = 'x';
+        steps.push_back({[=] { EXPECT_TRUE(xwindow::XDoTool("windowsize", window, size)); },
+                         [=] { return SeenInStep("reset " + name); }});
+        expected.push_back("lost");
+        expected.push_back("reset " + name);
+    }
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_EQ(LifeCycle(), expected);
+    EXPECT_EQ(BackBuffer(), "640x480");
+}
+
+TEST_F(Framework, AManagerThatHoldsTheWindowBackLeavesStartUpAndTheLoopRunning)
+{
+    xwindow::ManagerKind kind;
+    kind.maps = false;
+    xwindow::Manager manager(kind);
+    ASSERT_TRUE(manager.Running()) << "another window manager runs";
+    // A framework that waits for the window to be shown never returns here.
+    std::atomic<bool> started{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 600 && !started; ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!started)
+            {
+                std::fprintf(stderr, "the framework waited in its start-up for the window manager "
+                                     "to show the window\n");
+                std::_Exit(1);
+            }
+        });
+    const HRESULT hr = Start();
+    started = true;
+    watchdog.join();
+    ASSERT_EQ(hr, S_OK);
+    Window window = XWindow();
+    const bool shownAtStart = client.Viewable(window);
     steps = {
-        {[&] { xwindow::XDoTool("windowsize", window, "1200 600"); },
-         [] { return SeenInStep("reset 1200x600"); }},
+        {nullptr, [] { return framescript::CountInStep("move") >= 3; }},
+        {[&] { manager.Map(window); },
+         [&] { return client.Viewable(window) && framescript::CountInStep("render") >= 3; }},
+    };
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_FALSE(shownAtStart);
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, AWindowAnotherProgramDestroysEndsTheLoopAsACloseDoes)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    Traces traces;
+    steps = {
+        {nullptr, [] { return framescript::CountInStep("render") >= 3; }},
+        {[&] { client.DestroyWindow(window); }, [] { return false; }},
     };
     events.clear();
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
-    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1200x600"}));
-    EXPECT_EQ(Size(DXUTGetDeviceSettings().pp.BackBufferWidth,
-                   DXUTGetDeviceSettings().pp.BackBufferHeight),
-              "1200x600");
+    EXPECT_EQ(framescript::stepIndex, 1u) << "the loop did not end with the window";
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+    const std::string text = traces.Text();
+    EXPECT_NE(text.find("DXUT: the window was destroyed by another program"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("X error"), std::string::npos) << text;
+    events.clear();
+
+    DXUTShutdown();
+
+    EXPECT_EQ(events, (std::vector<std::string>{"lost", "destroyed"}));
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, AnXErrorIsTracedWithItsRequestAndTheLoopGoesOn)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Traces traces;
+    steps = {
+        {[]
+         {
+             // A request that fails on the framework's own connection, as a driver's might.
+             SDL_SysWMinfo info;
+             SDL_VERSION(&info.version);
+             SDL_GetWindowWMInfo(SDL_GetWindowFromID(static_cast<Uint32>(
+                                     reinterpret_cast<std::uintptr_t>(DXUTGetHWND()))),
+                                 &info);
+             XUnmapWindow(info.info.x11.display, 0x7fffffff);
+             XSync(info.info.x11.display, 0);
+         },
+         [] { return framescript::CountInStep("render") >= 3; }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    EXPECT_TRUE(traces.Hold("DXUT: X error BadWindow (invalid Window parameter) on request 10.0 "
+                            "(X_UnmapWindow), resource 0x7fffffff; the program goes on"))
+        << traces.Text();
+    EXPECT_EQ(DXUTGetExitCode(), 0);
+}
+
+TEST_F(Framework, SteadyFramesAskTheServerAsMuchWithAWindowManagerAsWithout)
+{
+    // The requests the framework's connection sends from one frame move to the next, through a
+    // run of steady frames.
+    struct Case
+    {
+        const char* name;
+        bool manager;
+    };
+    const Case cases[] = {{"no manager", false}, {"a manager", true}};
+    std::vector<unsigned long> perFrame[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        SetUp();
+        std::unique_ptr<xwindow::Manager> manager;
+        if (cases[i].manager)
+        {
+            manager = ManagerComes();
+        }
+        ASSERT_EQ(Start(), S_OK);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_GetWindowWMInfo(SDL_GetWindowFromID(static_cast<Uint32>(
+                                reinterpret_cast<std::uintptr_t>(DXUTGetHWND()))),
+                            &info);
+        ::Display* display = info.info.x11.display;
+        unsigned long last = 0;
+        steps = {
+            {nullptr, [] { return framescript::CountInStep("render") >= 10; }},
+            {nullptr,
+             [&]
+             {
+                 const unsigned long next = XNextRequest(display);
+                 if (last != 0)
+                 {
+                     perFrame[i].push_back(next - last);
+                 }
+                 last = next;
+                 return perFrame[i].size() >= 30;
+             }},
+        };
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << cases[i].name;
+
+        manager.reset();
+        DXUTShutdown();
+    }
+    std::sort(perFrame[0].begin(), perFrame[0].end());
+    std::sort(perFrame[1].begin(), perFrame[1].end());
+    EXPECT_EQ(perFrame[1], perFrame[0]);
 }
 
 TEST_F(Framework, NewSettingsResetTheDeviceOrReCreateIt)

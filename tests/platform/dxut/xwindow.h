@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dxut/dxut.h"
+#include "tests/support/children.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -61,11 +62,12 @@ inline void Sync(HWND handle)
     }
 }
 
-// Runs xdotool with the arguments, never for more than five seconds; true when it succeeded.
+// Runs xdotool with the arguments on the test's display, never for more than thirty seconds; true
+// when it succeeded.
 inline bool XDoTool(const std::string& arguments)
 {
-    std::string command = "timeout 5 xdotool " + arguments + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return children::Run(children::Words("xdotool " + arguments), {},
+                         std::chrono::milliseconds(30000)) == 0;
 }
 
 inline bool XDoTool(const std::string& verb, Window window, const std::string& rest = "")
@@ -204,6 +206,59 @@ public:
         XSync(display, 0);
     }
 
+    // The window's attributes that tell who may configure it: whether it bypasses window managers,
+    // and whether any client takes its resizes.
+    bool OverrideRedirect(Window window)
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(display, window, &attributes);
+        return attributes.override_redirect != 0;
+    }
+    bool ResizesTaken(Window window)
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(display, window, &attributes);
+        return (attributes.all_event_masks & ResizeRedirectMask) != 0;
+    }
+
+    // Whether some client holds SubstructureRedirect on the root: a window manager runs.
+    bool ManagerRuns()
+    {
+        XWindowAttributes attributes = {};
+        XGetWindowAttributes(display, DefaultRootWindow(display), &attributes);
+        return (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+    }
+
+    // Whether the window's full-screen state holds.
+    bool FullScreenState(Window window)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", 0), 0, 64, 0,
+                               XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr)
+        {
+            for (unsigned long i = 0; i < count && format == 32; ++i)
+            {
+                found = found || reinterpret_cast<Atom*>(data)[i] == fullScreen;
+            }
+            XFree(data);
+        }
+        return found;
+    }
+
+    // As another program destroys a window it does not own.
+    void DestroyWindow(Window window)
+    {
+        XDestroyWindow(display, window);
+        XSync(display, 0);
+    }
+
     bool Viewable(Window window)
     {
         XWindowAttributes attributes = {};
@@ -249,16 +304,27 @@ private:
     Window other;
 };
 
+// How the test's window manager behaves.
+struct ManagerKind
+{
+    // It claims the full-screen state by the standard's properties.
+    bool claimsFullScreen = false;
+    // It puts each window it maps into a frame of its own, 20 pixels under the frame's top, and
+    // the server gives the window back to the root when the manager ends.
+    bool frames = false;
+    // It maps a window that asks to be mapped; otherwise only when the test says so.
+    bool maps = true;
+};
+
 // A window manager of the test's own, on a connection and a thread of its own. It holds
-// SubstructureRedirect on the root window as every manager does, frames nothing, maps what asks to
-// be mapped, and carries out no client's own configure request, as a tiling manager keeps its
-// tiles: it records the size requests instead, with the requests for the full-screen state. It
-// places a window only when the test says so. offersFullScreen: it claims the full-screen state
-// by the standard's properties.
+// SubstructureRedirect on the root window as every manager does, and carries out no client's own
+// configure request, as a tiling manager keeps its tiles: it records the size requests instead,
+// with the requests for the full-screen state, and answers none of them. It places a window, sets
+// its state or sends it a configure event only when the test says so, as its own keys would.
 class Manager
 {
 public:
-    explicit Manager(bool offersFullScreen) : display(XOpenDisplay(nullptr))
+    explicit Manager(ManagerKind kind = {}) : kind(kind), display(XOpenDisplay(nullptr))
     {
         if (display == nullptr)
         {
@@ -276,7 +342,7 @@ public:
             return;
         }
         check = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
-        ClaimWindowManager(display, check, offersFullScreen);
+        ClaimWindowManager(display, check, kind.claimsFullScreen);
         XSync(display, 0);
         stateAtom = XInternAtom(display, "_NET_WM_STATE", 0);
         fullScreenAtom = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
@@ -284,6 +350,8 @@ public:
         thread = std::thread([this] { Run(); });
     }
 
+    // Ends as a manager that is killed does: its connection closes and its windows go with it. Its
+    // claim is taken away too, so that the next case starts without it.
     ~Manager()
     {
         if (running)
@@ -291,7 +359,6 @@ public:
             Do([this](Display*) { stop = true; });
             thread.join();
             ForgetWindowManagersClaim(display);
-            XDestroyWindow(display, check);
         }
         if (display != nullptr)
         {
@@ -313,6 +380,56 @@ public:
             {
                 XMoveResizeWindow(manager, window, x, y, static_cast<unsigned>(width),
                                   static_cast<unsigned>(height));
+                XSync(manager, 0);
+            });
+    }
+
+    // Gives the window its full-screen state or takes it away, as the manager's own key does,
+    // without changing its place or size.
+    void SetFullScreen(Window window, bool fullScreen)
+    {
+        Do(
+            [=](Display* manager)
+            {
+                if (fullScreen)
+                {
+                    XChangeProperty(manager, window, stateAtom, XA_ATOM, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&fullScreenAtom), 1);
+                }
+                else
+                {
+                    XChangeProperty(manager, window, stateAtom, XA_ATOM, 32, PropModeReplace,
+                                    nullptr, 0);
+                }
+                XSync(manager, 0);
+            });
+    }
+
+    // Tells the window it has a place and size that the server has not given it, as a manager
+    // reports a size before it makes it.
+    void ReportSize(Window window, int width, int height)
+    {
+        Do(
+            [=](Display* manager)
+            {
+                XEvent event = {};
+                event.xconfigure.type = ConfigureNotify;
+                event.xconfigure.event = window;
+                event.xconfigure.window = window;
+                event.xconfigure.width = width;
+                event.xconfigure.height = height;
+                XSendEvent(manager, window, 0, StructureNotifyMask, &event);
+                XSync(manager, 0);
+            });
+    }
+
+    // Maps a window that it held back.
+    void Map(Window window)
+    {
+        Do(
+            [=](Display* manager)
+            {
+                XMapWindow(manager, window);
                 XSync(manager, 0);
             });
     }
@@ -375,9 +492,22 @@ private:
 
     void Handle(const XEvent& event)
     {
-        if (event.type == MapRequest)
+        if (event.type == MapRequest && kind.maps)
         {
-            XMapWindow(display, event.xmaprequest.window);
+            const Window window = event.xmaprequest.window;
+            if (kind.frames)
+            {
+                XWindowAttributes attributes = {};
+                XGetWindowAttributes(display, window, &attributes);
+                const Window frame =
+                    XCreateSimpleWindow(display, DefaultRootWindow(display), attributes.x,
+                                        attributes.y, static_cast<unsigned>(attributes.width),
+                                        static_cast<unsigned>(attributes.height + 20), 0, 0, 0);
+                XAddToSaveSet(display, window);
+                XReparentWindow(display, window, frame, 0, 20);
+                XMapWindow(display, frame);
+            }
+            XMapWindow(display, window);
             XFlush(display);
         }
         else if (event.type == ConfigureRequest &&
@@ -400,6 +530,7 @@ private:
         }
     }
 
+    ManagerKind kind;
     Display* display;
     Window check = 0;
     Atom stateAtom = 0;
