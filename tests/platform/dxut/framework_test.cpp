@@ -1156,6 +1156,9 @@ TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
                                                      "reset " + Size(widest, 700)}));
     EXPECT_EQ(BackBuffer(), Size(widest, 700));
     EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
+    // Under a manager the size is the manager's: nothing was asked of it.
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->Requests(window), std::vector<std::string>{});
 }
 
 TEST_F(Framework, AnotherProgramsResizeDuringAFrameNeverReachesTheDriver)
