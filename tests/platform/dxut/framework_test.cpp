@@ -865,7 +865,7 @@ TEST_F(Framework, UnderAWindowManagerFullScreenIsTheStateItGivesWhoeverAsksForIt
     }
 }
 
-TEST_F(Framework, AFullScreenTheManagerGaveStopsTheClockWithoutTheFocusAndItsEndStartsIt)
+TEST_F(Framework, AFullScreenTheManagerGivesStopsTheClockWithoutTheFocusAndItsEndStartsIt)
 {
     xwindow::Manager manager;
     ASSERT_TRUE(manager.Running()) << "another window manager runs";
@@ -873,14 +873,16 @@ TEST_F(Framework, AFullScreenTheManagerGaveStopsTheClockWithoutTheFocusAndItsEnd
     Window window = XWindow();
     const SDL_Rect display = DisplayArea();
     steps = {
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-         [] { return active; }},
+        {[&] { client.FocusOtherWindow(); }, [] { return !active; }},
+        // Given while another window has the focus.
         {[&]
          {
              manager.SetFullScreen(window, true);
              manager.Place(window, 0, 0, display.w, display.h);
          },
-         [] { return !Windowed(); }},
+         [] { return !Windowed() && framescript::CountInStep("move0") >= 3; }},
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+         [] { return active && framescript::CountInStep("render") >= 3; }},
         {[&] { client.FocusOtherWindow(); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
         // Windowed again without the focus: the game goes on.
@@ -890,12 +892,16 @@ TEST_F(Framework, AFullScreenTheManagerGaveStopsTheClockWithoutTheFocusAndItsEnd
 
     EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
 
-    std::vector<std::string> inactive = framescript::Between("step 3", "step 4");
-    auto paused = std::find(inactive.begin(), inactive.end(), "msg WM_ACTIVATE 0x0");
-    ASSERT_NE(paused, inactive.end());
-    EXPECT_EQ(std::count(paused, inactive.end(), "move"), 0);
-    EXPECT_EQ(std::count(paused, inactive.end(), "render"), 0);
-    const std::vector<std::string> windowed = From("step 4");
+    // Paused from the frame that followed the state, and again from the focus's loss.
+    for (const auto& span :
+         {framescript::Between("step 2", "step 3"), framescript::Between("step 4", "step 5")})
+    {
+        auto paused = std::find(span.begin(), span.end(), "move0");
+        ASSERT_NE(paused, span.end());
+        EXPECT_EQ(std::count(paused, span.end(), "move"), 0);
+        EXPECT_EQ(std::count(paused, span.end(), "render"), 0);
+    }
+    const std::vector<std::string> windowed = From("step 5");
     EXPECT_GT(std::count(windowed.begin(), windowed.end(), "move"), 0);
     EXPECT_FALSE(CursorHeld());
 }
@@ -1169,6 +1175,22 @@ TEST_F(Framework, AnotherProgramsResizeDuringAFrameNeverReachesTheDriver)
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
     const int widest = Widest();
+    // Each frame fills the window with triangles, as the game's scene does.
+    options.render = [](IDirect3DDevice9* device)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->BeginScene();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-1.0f, -1.0f);
+        glVertex2f(3.0f, -1.0f);
+        glVertex2f(-1.0f, 3.0f);
+        glEnd();
+        device->EndScene();
+    };
     std::string during;
     steps = {
         {[&]
@@ -1226,7 +1248,11 @@ TEST_F(Framework, AWindowManagerThatEndsLeavesTheWindowKeptWithinWhatTheDeviceDr
                  EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window));
                  EXPECT_TRUE(xwindow::XDoTool("windowmap --sync", window));
              },
-             [&] { return client.Viewable(window) && SeenInStep("render"); }},
+             // Given over to the manager as it takes the window on.
+             [&] {
+                 return client.Viewable(window) && SeenInStep("render") &&
+                        !client.ResizesTaken(window);
+             }},
             {[&] { manager.reset(); },
              [&]
              {
@@ -1371,29 +1397,49 @@ TEST_F(Framework, AManagerThatHoldsTheWindowBackLeavesStartUpAndTheLoopRunning)
 
 TEST_F(Framework, AWindowAnotherProgramDestroysEndsTheLoopAsACloseDoes)
 {
-    ASSERT_EQ(Start(), S_OK);
-    Window window = XWindow();
-    Traces traces;
-    steps = {
-        {nullptr, [] { return framescript::CountInStep("render") >= 3; }},
-        {[&] { client.DestroyWindow(window); }, [] { return false; }},
+    struct Case
+    {
+        const char* name;
+        bool minimised; // nothing is drawn into it then
     };
-    events.clear();
+    const Case cases[] = {{"shown", false}, {"minimised", true}};
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(), S_OK);
+        Window window = XWindow();
+        Traces traces;
+        steps = {
+            {[&]
+             {
+                 if (c.minimised)
+                 {
+                     EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window));
+                 }
+             },
+             [&] {
+                 return c.minimised ? SeenInStep("msg WM_SIZE 0x1")
+                                    : framescript::CountInStep("render") >= 3;
+             }},
+            {[&] { client.DestroyWindow(window); }, [] { return false; }},
+        };
+        events.clear();
 
-    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
 
-    EXPECT_EQ(framescript::stepIndex, 1u) << "the loop did not end with the window";
-    EXPECT_EQ(DXUTGetExitCode(), 0);
-    const std::string text = traces.Text();
-    EXPECT_NE(text.find("DXUT: the window was destroyed by another program"), std::string::npos)
-        << text;
-    EXPECT_EQ(text.find("X error"), std::string::npos) << text;
-    events.clear();
+        EXPECT_EQ(framescript::stepIndex, 1u) << c.name << ": the loop did not end with the window";
+        EXPECT_EQ(DXUTGetExitCode(), 0) << c.name;
+        const std::string text = traces.Text();
+        EXPECT_NE(text.find("DXUT: the window was destroyed by another program"), std::string::npos)
+            << c.name << ": " << text;
+        EXPECT_EQ(text.find("X error"), std::string::npos) << c.name << ": " << text;
+        events.clear();
 
-    DXUTShutdown();
+        DXUTShutdown();
 
-    EXPECT_EQ(events, (std::vector<std::string>{"lost", "destroyed"}));
-    EXPECT_EQ(DXUTGetExitCode(), 0);
+        EXPECT_EQ(events, (std::vector<std::string>{"lost", "destroyed"})) << c.name;
+        EXPECT_EQ(DXUTGetExitCode(), 0) << c.name;
+    }
 }
 
 TEST_F(Framework, AnXErrorIsTracedWithItsRequestAndTheLoopGoesOn)
@@ -1450,8 +1496,11 @@ TEST_F(Framework, SteadyFramesAskTheServerAsMuchWithAWindowManagerAsWithout)
                                 reinterpret_cast<std::uintptr_t>(DXUTGetHWND()))),
                             &info);
         ::Display* display = info.info.x11.display;
+        const Window window = XWindow();
         unsigned long last = 0;
         steps = {
+            // Shown, and settled after the events that showing it brings.
+            {nullptr, [&] { return client.Viewable(window); }},
             {nullptr, [] { return framescript::CountInStep("render") >= 10; }},
             {nullptr,
              [&]
