@@ -252,7 +252,7 @@ HRESULT DXUTMainLoop(HACCEL)
         }
     }
     // The window goes away as it would on Windows; the device stays until shutdown.
-    HideWindow();
+    SDL_HideWindow(g.window);
     return g.device != nullptr ? S_OK : E_FAIL;
 }
 
@@ -296,7 +296,8 @@ void DXUTShutdown()
     }
     if (g.window != nullptr)
     {
-        HideWindow();
+        // Followed still, so that X's errors about a window another program destroyed are the
+        // expected ones.
         SDL_DestroyWindow(g.window);
         StopFollowingWindow();
         g.window = nullptr;

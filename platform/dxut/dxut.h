@@ -87,14 +87,15 @@ void DXUTSetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFul
 // The window, still hidden; CW_USEDEFAULT lets the system place it. Fails without a display.
 HRESULT DXUTCreateWindow(const wchar_t* title, HINSTANCE instance, HICON icon, HMENU menu, int x,
                          int y);
-// Sizes the still hidden window's client area when the size differs from the window's, shows it
-// and makes the device: the acceptability callback per
+// Asks for the still hidden window's client size when it differs from the window's, shows it
+// without waiting for a window manager to, and makes the device: the acceptability callback per
 // candidate back-buffer format, the settings callback on the choice, then device created and reset.
 HRESULT DXUTCreateDevice(UINT adapter, bool windowed, int width, int height,
                          LPDXUTCALLBACKISDEVICEACCEPTABLE isDeviceAcceptable,
                          LPDXUTCALLBACKMODIFYDEVICESETTINGS modifyDeviceSettings,
                          void* userContext);
-// Runs messages and frames until the window is closed; returns at once without a window and device.
+// Runs messages and frames until the window is closed, or destroyed by another program; returns
+// at once without a window and device.
 HRESULT DXUTMainLoop(HACCEL accelerators = nullptr);
 
 HINSTANCE DXUTGetHINSTANCE();
@@ -110,18 +111,21 @@ DXUTDeviceSettings DXUTGetDeviceSettings();
 // Writes "file(line): message hr=0x..." to standard error; never shows a message box. Returns hr.
 HRESULT DXUTTrace(const char* file, DWORD line, HRESULT hr, const wchar_t* message, bool popup);
 
-// Switches between windowed and full screen by a device reset, as Alt+Enter does, and returns
-// without waiting for a window manager. Full screen covers the window's display: under a manager
-// it is the full-screen state asked of it, and the back buffer follows the size the manager then
-// gives the window; with none the window takes the display's place and size itself. Back from it
-// the window has its windowed size again, given back by the manager or taken back by the window.
+// Switches between windowed and full screen, as Alt+Enter does, from what the screen shows, and
+// returns without waiting for a window manager. Full screen covers the window's display. Under a
+// manager it is the window's full-screen state, whoever sets it: the switch only asks the manager,
+// and the device follows the state and the size the manager then gives, one reset per size; a
+// manager that gives no full screen within two seconds is traced as refusing it. With none, the
+// window takes the display's place and size itself, by one device reset, and back from it its
+// area from before.
 HRESULT DXUTToggleFullScreen();
 // Moves to new device settings: a reset (lost, reset) when the adapter, device type and behaviour
 // flags are kept, otherwise, or when the reset fails, a re-creation (lost, destroyed, created,
-// reset). The callbacks' failures end the device and set the exit code, as at creation. When full
-// screen cannot be had (a manager that offers none, a display larger than the device draws, or,
-// without a manager, a window that does not cover its display), it fails with a trace before any
-// callback, and the window and the device stay as they were.
+// reset); nothing when the settings are those the device has, as when a manager is only asked for
+// full screen. The callbacks' failures end the device and set the exit code, as at creation. When
+// full screen cannot be had (a display larger than the device draws or, without a manager, a
+// window that does not cover its display), it fails with a trace before any callback, and the
+// window and the device stay as they were.
 HRESULT DXUTChangeDevice(const DXUTDeviceSettings* settings);
 // Asks the window to close, as the window manager's close button does; the loop then returns.
 void DXUTCloseWindow();

@@ -124,6 +124,33 @@ void TakeMode(bool fullScreen)
     UpdatePause();
 }
 
+// The area of the window's display; false when it is unknown.
+bool DisplayArea(SDL_Rect* bounds)
+{
+    const int display = SDL_GetWindowDisplayIndex(g.window);
+    return SDL_GetDisplayBounds(display < 0 ? 0 : display, bounds) == 0;
+}
+
+bool Covers(const SDL_Rect& area)
+{
+    SDL_Rect bounds = {};
+    return DisplayArea(&bounds) && area.x == bounds.x && area.y == bounds.y && area.w == bounds.w &&
+           area.h == bounds.h;
+}
+
+// Where the window goes back to when it leaves full screen without a manager: the last area it had
+// that did not cover its display, whoever made it full screen and in whichever order the state and
+// the size came.
+void KeepWindowedArea()
+{
+    SDL_Rect area = {};
+    ReadClientArea(&area);
+    if (!Covers(area))
+    {
+        g.windowedArea = area;
+    }
+}
+
 // How long a window manager may take to give full screen before it counts as refused.
 const double managerAnswerSeconds = 2.0;
 
@@ -143,9 +170,8 @@ enum class Change
 // X server carries out at once; it counts only once the server has it there.
 Change EnterFullScreen()
 {
-    int display = SDL_GetWindowDisplayIndex(g.window);
     SDL_Rect bounds = {};
-    if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+    if (!DisplayArea(&bounds))
     {
         TraceSdl(__FILE__, __LINE__, "DXUT: full screen refused: the display's bounds are unknown");
         return Change::refused;
@@ -158,7 +184,7 @@ Change EnterFullScreen()
               E_FAIL);
         return Change::refused;
     }
-    ReadClientArea(&g.windowedArea);
+    KeepWindowedArea();
     if (WindowManagerRuns())
     {
         RequestFullScreenState(true);
@@ -190,8 +216,16 @@ Change LeaveFullScreen()
         RequestFullScreenState(false);
         return Change::asked;
     }
+    SDL_Rect area = g.windowedArea;
+    if (area.w <= 0 || area.h <= 0)
+    {
+        // Full screen since the window was shown: its first size, at the display's corner.
+        DisplayArea(&area);
+        area.w = defaultWidth;
+        area.h = defaultHeight;
+    }
     SDL_Rect real = {};
-    PlaceWindow(g.windowedArea, &real);
+    PlaceWindow(area, &real);
     SetFullScreenState(false);
     return Change::made;
 }
@@ -262,19 +296,12 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
 
 void TakeOwnFullScreenState()
 {
-    if (g.window == nullptr || WindowManagerRuns())
-    {
-        return;
-    }
     SDL_Rect area = {};
-    SDL_Rect bounds = {};
-    const int display = SDL_GetWindowDisplayIndex(g.window);
-    if (!XClientArea(&area) || SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) != 0)
+    if (g.window == nullptr || WindowManagerRuns() || !XClientArea(&area))
     {
         return;
     }
-    const bool covering =
-        area.x == bounds.x && area.y == bounds.y && area.w == bounds.w && area.h == bounds.h;
+    const bool covering = Covers(area);
     if (covering != g.fullScreen)
     {
         SetFullScreenState(covering);
@@ -302,19 +329,6 @@ void FollowWindowState()
     const bool fullScreen = ReportedFullScreen();
     if (fullScreen != g.fullScreen)
     {
-        if (fullScreen && g.fullScreenAskedAt == 0.0)
-        {
-            // Given unasked, as by the manager's own key: leaving it without a manager goes back
-            // to the window's area now, unless that is the display already.
-            SDL_Rect area = {};
-            SDL_Rect bounds = {};
-            ReadClientArea(&area);
-            SDL_GetDisplayBounds(0, &bounds);
-            if (area.w != bounds.w || area.h != bounds.h || g.windowedArea.w == 0)
-            {
-                g.windowedArea = area;
-            }
-        }
         TakeMode(fullScreen);
     }
     if (g.fullScreenAskedAt != 0.0 && Now() - g.fullScreenAskedAt > managerAnswerSeconds)
@@ -326,6 +340,10 @@ void FollowWindowState()
     if (!g.minimised && (width != g.toldWidth || height != g.toldHeight) &&
         DeviceCanDraw(width, height))
     {
+        if (!g.fullScreen)
+        {
+            KeepWindowedArea();
+        }
         TellSize(SIZE_RESTORED);
     }
 }

@@ -473,30 +473,6 @@ void dxut::ShowWindow()
                   [&] { XSetInputFocus(display, followed.window, RevertToNone, CurrentTime); });
 }
 
-void dxut::HideWindow()
-{
-    if (followed.display == nullptr)
-    {
-        return;
-    }
-    if (followed.destroyed)
-    {
-        // SDL learns of it as of any unmap, and its own hiding would wait for one.
-        XEvent unmap = {};
-        unmap.xunmap.type = UnmapNotify;
-        unmap.xunmap.display = followed.display;
-        unmap.xunmap.event = followed.window;
-        unmap.xunmap.window = followed.window;
-        XPutBackEvent(followed.display, &unmap);
-    }
-    else
-    {
-        XWithdrawWindow(followed.display, followed.window, DefaultScreen(followed.display));
-        XSync(followed.display, False);
-    }
-    SDL_PumpEvents();
-}
-
 void dxut::ResizeWindow(int width, int height)
 {
     if (!Usable())

@@ -44,9 +44,6 @@ void SetLargestSize(int width, int height);
 // Maps the window above the others and returns without waiting for a window manager to show it.
 // With none, the server shows it at once and it takes the keyboard focus.
 void ShowWindow();
-// Unmaps the window without waiting; SDL learns of it before the call returns, also when the
-// window is gone, so that its destruction waits for nothing.
-void HideWindow();
 // Asks for a new client size and returns at once; a window manager may decide otherwise.
 void ResizeWindow(int width, int height);
 // Puts the client area at area, above the other windows, and gets the area X has then. Carried

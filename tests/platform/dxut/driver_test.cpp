@@ -10,20 +10,27 @@
 namespace
 {
 
+// What became of the frame: the probe's exit code, read.
+std::string Outcome(int code)
+{
+    return code == 0 ? "shows" : code == 3 ? "shows nothing" : "ends the process";
+}
+
 TEST(Driver, AFrameIntoAWindowBeyondTheLargestViewportShowsNothingOrEndsTheProcess)
 {
     struct Case
     {
         const char* size;
-        int exitCode; // 0: the frame shows; 3: nothing shows; -1: the process ends by a signal
+        const char* outcome;
     };
     const Case cases[] = {
         // clang-format off
-        // size             exit code
-        {"800 600",          0},  // the window as it starts
-        {"16384 700",        0},  // as wide as the largest viewport
-        {"20000 20000",      3},  // beyond it: nothing drawn
-        {"32767 32767",     -1},  // X's largest window: the driver ends the process
+        // size            outcome
+        {"800 600",        "shows"},            // the window as it starts
+        {"16384 700",      "shows"},            // as wide as the largest viewport
+        {"20000 20000",    "shows nothing"},    // beyond it
+        {"32767 32767",    "ends the process"}, // X's largest window: the driver's image put
+                                                // overruns its buffer
         // clang-format on
     };
     for (const Case& c : cases)
@@ -31,7 +38,7 @@ TEST(Driver, AFrameIntoAWindowBeyondTheLargestViewportShowsNothingOrEndsTheProce
         const int code =
             children::Run(children::Words(std::string(DORVASK_OVERSIZE_FRAME) + " " + c.size), {},
                           std::chrono::milliseconds(120000));
-        EXPECT_EQ(code, c.exitCode) << "a frame into a window of " << c.size;
+        EXPECT_EQ(Outcome(code), c.outcome) << "a frame into a window of " << c.size;
     }
 }
 

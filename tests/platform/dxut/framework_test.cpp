@@ -944,33 +944,43 @@ TEST_F(Framework, AManagerThatLeavesFullScreenUnansweredLeavesTheGameWindowedWit
 
 TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
 {
+    enum Entry
+    {
+        gameAsks,   // Alt+Enter asks the manager, which gives the state and then the size
+        stateFirst, // the manager's own key: the state, then the size
+        sizeFirst,  // the manager's own key: the size, then the state
+        gameOwn,    // no manager: the game's own
+    };
     enum Change
     {
-        ends,                // the manager ends with the window full screen
-        endsGivingAreaBack,  // it gives the window its area back as it ends, its state left on it
-        comesToOwnFullScreen // a manager comes while the game is full screen on its own
+        ends,               // the manager ends with the window full screen
+        endsGivingAreaBack, // it gives the window its area back as it ends, its state left on it
+        comes,              // a manager comes while the game is full screen on its own
     };
     struct Case
     {
         const char* name;
+        Entry entry;
         Change change;
         const char* after;     // "windowed" or "full screen", once Alt+Enter is pressed after it
         const char* requested; // what that Alt+Enter asked of a manager, "" for nothing
     };
-    const Case cases[] = {
-        // clang-format off
-        // name                                          change                after          requested
-        {"a manager ends in full screen",                ends,                 "windowed",    ""},
-        {"a manager gives the area back as it ends",     endsGivingAreaBack,   "full screen", ""},
-        {"a manager comes to the game's own full screen", comesToOwnFullScreen, "full screen",
-         "full screen remove"},
-        // clang-format on
-    };
+    const Case cases[] =
+        {
+            // clang-format off
+        // name                                             entry       change               after          requested
+        {"asked for, and the manager ends",                 gameAsks,   ends,                "windowed",    ""},
+        {"given, the state first, and the manager ends",    stateFirst, ends,                "windowed",    ""},
+        {"given, the size first, and the manager ends",     sizeFirst,  ends,                "windowed",    ""},
+        {"the manager gives the area back as it ends",      gameAsks,   endsGivingAreaBack,  "full screen", ""},
+        {"a manager comes to the game's own full screen",   gameOwn,    comes,               "full screen", "full screen remove"},
+            // clang-format on
+        };
     for (const Case& c : cases)
     {
         SetUp();
         std::unique_ptr<xwindow::Manager> manager;
-        if (c.change != comesToOwnFullScreen)
+        if (c.change != comes)
         {
             manager = ManagerComes();
         }
@@ -983,7 +993,18 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         // The cursor is held only while the window has the focus.
         steps = {{[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
                   [] { return active; }}};
-        if (c.change == comesToOwnFullScreen)
+        const Step state = {[&]
+                            {
+                                if (c.entry == gameAsks)
+                                {
+                                    EXPECT_EQ(DXUTToggleFullScreen(), S_OK);
+                                }
+                                manager->SetFullScreen(window, true);
+                            },
+                            [] { return !Windowed(); }};
+        const Step size = {[&] { manager->Place(window, 0, 0, display.w, display.h); },
+                           [&] { return SeenInStep("reset " + full); }};
+        if (c.change == comes)
         {
             steps.insert(steps.end(),
                          {
@@ -998,27 +1019,19 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         }
         else
         {
-            steps.insert(steps.end(),
-                         {
-                             {[&] { manager->Place(window, 10, 20, 1000, 700); },
-                              [] { return SeenInStep("reset 1000x700"); }},
-                             {[&]
-                              {
-                                  EXPECT_EQ(DXUTToggleFullScreen(), S_OK);
-                                  manager->SetFullScreen(window, true);
-                                  manager->Place(window, 0, 0, display.w, display.h);
-                              },
-                              [&] { return SeenInStep("reset " + full) && !Windowed(); }},
-                             {[&]
-                              {
-                                  if (c.change == endsGivingAreaBack)
-                                  {
-                                      manager->Place(window, 10, 20, 1000, 700);
-                                  }
-                                  manager.reset();
-                              },
-                              [&] { return !client.ManagerRuns(); }},
-                         });
+            steps.push_back({[&] { manager->Place(window, 10, 20, 1000, 700); },
+                             [] { return SeenInStep("reset 1000x700"); }});
+            steps.push_back(c.entry == sizeFirst ? size : state);
+            steps.push_back(c.entry == sizeFirst ? state : size);
+            steps.push_back({[&]
+                             {
+                                 if (c.change == endsGivingAreaBack)
+                                 {
+                                     manager->Place(window, 10, 20, 1000, 700);
+                                 }
+                                 manager.reset();
+                             },
+                             [&] { return !client.ManagerRuns(); }});
         }
         steps.push_back({[&]
                          {
