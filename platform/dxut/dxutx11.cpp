@@ -458,19 +458,15 @@ void dxut::ShowWindow()
     {
         return;
     }
-    Display* display = followed.display;
-    // A manager shows the window when it will, perhaps never; the framework does not wait.
-    const bool manager = ManagerRuns(display);
-    XMapRaised(display, followed.window);
-    if (manager)
+    // A manager shows the window when it will, perhaps never; the framework does not wait. Without
+    // one the server shows it at once, and nobody else gives it the focus.
+    const bool manager = ManagerRuns(followed.display);
+    XMapRaised(followed.display, followed.window);
+    if (!manager)
     {
-        XFlush(display);
-        return;
+        XSetInputFocus(followed.display, followed.window, RevertToNone, CurrentTime);
     }
-    // Without a manager nobody else gives the window the focus. A manager that came meanwhile
-    // holds the window unmapped, and it cannot take the focus.
-    WithoutErrors(display,
-                  [&] { XSetInputFocus(display, followed.window, RevertToNone, CurrentTime); });
+    XFlush(followed.display);
 }
 
 void dxut::ResizeWindow(int width, int height)
