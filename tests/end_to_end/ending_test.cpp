@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
-#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
+#include "tests/support/children.h"
 #include "tests/support/pipereader.h"
 
 #include <dirent.h>

@@ -4,11 +4,11 @@
 
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
-#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"
 #include "tests/end_to_end/x11window.h"
+#include "tests/support/children.h"
 
 #include <chrono>
 #include <cmath>

@@ -7,11 +7,11 @@
 
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
-#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
+#include "tests/support/children.h"
 
 #include <chrono>
 #include <cstdlib>
