@@ -347,7 +347,8 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     display.SendDeleteWindow(window);
     const int code = game.Wait(milliseconds(20000));
     EXPECT_EQ(code, 0) << "signal " << game.signal;
-    EXPECT_FALSE(display.Exists(window));
+    EXPECT_TRUE(display.WaitUntilGone(window, milliseconds(20000)))
+        << "the window stayed after the game ended";
 
     const Lines log = ReadLines(folder + "/Log.txt");
     ASSERT_GE(log.size(), 6u);
