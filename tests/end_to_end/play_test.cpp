@@ -5,6 +5,7 @@
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
 #include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/limits.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"
 #include "tests/end_to_end/x11window.h"
@@ -32,6 +33,9 @@ using arena::IsPurple;
 using arena::IsRed;
 using arena::IsWall;
 using arena::StartHorizonRow;
+using limits::changeTime;
+using limits::endTime;
+using limits::startTime;
 using runfolder::EarlierLine;
 using runfolder::EndLines;
 using runfolder::Lines;
@@ -43,7 +47,7 @@ using std::chrono::milliseconds;
 // xdotool on the test's display, for the keys and the mouse a player works.
 int Xdo(const std::string& arguments)
 {
-    return children::Run(children::Words("xdotool " + arguments), {}, milliseconds(10000));
+    return children::Run(children::Words("xdotool " + arguments), {}, changeTime);
 }
 
 void Pause(int ms)
@@ -222,17 +226,17 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // The pictures are compared for standing still only before the shot.
     runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
 
-    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const Window window = display.WaitForWindow("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
     const auto shown = std::chrono::steady_clock::now();
     const std::string id = std::to_string(window);
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
 
     // The arena from the start: the far wall over the floor, the horizon just under the middle.
-    const Image arena = WaitForArena(display, window, milliseconds(10000));
+    const Image arena = WaitForArena(display, window, startTime);
     Save(arena, folder + "/arena.ppm");
-    ASSERT_EQ(arena.width, 800);
-    ASSERT_EQ(arena.height, 600);
+    ASSERT_EQ(arena.width, 800) << game.Where();
+    ASSERT_EQ(arena.height, 600) << game.Where();
     const int columns[] = {250, 400, 550, 650};
     int startHorizon[4];
     for (int i = 0; i < 4; ++i)
@@ -249,7 +253,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // the foot has sunk as far as about 4 s of flight take it (12 units), however fast the
     // frames come, and the picture then stands still.
     EXPECT_EQ(Xdo("keydown w"), 0);
-    const auto flightEnd = std::chrono::steady_clock::now() + milliseconds(30000);
+    const auto flightEnd = std::chrono::steady_clock::now() + changeTime;
     while (HorizonRow(display.Capture(window), 400) < startHorizon[1] + 6 &&
            std::chrono::steady_clock::now() < flightEnd)
     {
@@ -257,8 +261,8 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     }
     EXPECT_EQ(Xdo("keyup w"), 0);
     bool stood = false;
-    const Image flown = Settled(display, window, HorizonText, frames, milliseconds(600),
-                                milliseconds(10000), &stood);
+    const Image flown =
+        Settled(display, window, HorizonText, frames, milliseconds(600), changeTime, &stood);
     Save(flown, folder + "/flown.ppm");
     EXPECT_TRUE(stood) << "the camera flew on after W was let go";
     for (int i = 0; i < 4; ++i)
@@ -280,8 +284,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-        turned = Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000),
-                         &still);
+        turned = Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still);
         ASSERT_TRUE(still) << "the view did not stand still after turning " << steps + 1
                            << " times";
         if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
@@ -294,11 +297,10 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
     const double cameInAt = MeanColumn(turned, IsRed);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000), &still);
+    Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still);
     EXPECT_TRUE(still) << "the view did not stand still after turning once more";
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    turned =
-        Settled(display, window, ViewText, frames, milliseconds(300), milliseconds(10000), &still);
+    turned = Settled(display, window, ViewText, frames, milliseconds(300), changeTime, &still);
     EXPECT_TRUE(still) << "the view did not stand still after turning twice more";
     const double movedTo = MeanColumn(turned, IsRed);
     EXPECT_LT(movedTo, cameInAt - 60.0)
@@ -321,7 +323,7 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
             ball = image;
         }
     };
-    const auto clickEnd = std::chrono::steady_clock::now() + milliseconds(10000);
+    const auto clickEnd = std::chrono::steady_clock::now() + changeTime;
     while (mostPurple == 0 && std::chrono::steady_clock::now() < clickEnd)
     {
         lookForTheBall();
@@ -345,10 +347,9 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 
     // Closed as a window manager closes it.
     display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
-    EXPECT_TRUE(display.WaitUntilGone(window, milliseconds(20000)))
-        << "the window stayed after the game ended";
+    const int code = game.Wait(endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
+    EXPECT_TRUE(display.WaitUntilGone(window, endTime)) << "the window stayed after the game ended";
 
     const Lines log = ReadLines(folder + "/Log.txt");
     ASSERT_GE(log.size(), 6u);
@@ -417,16 +418,18 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     ASSERT_TRUE(game.Started());
     // Nothing is shot here.
     runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
-    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const Window window = display.WaitForWindow("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
     const std::string id = std::to_string(window);
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
-    const std::vector<int> start = Horizon(WaitForArena(display, window, milliseconds(10000)));
+    const Image arena = WaitForArena(display, window, startTime);
+    ASSERT_EQ(arena.width, 800) << game.Where();
+    const std::vector<int> start = Horizon(arena);
 
     // Flying towards the far wall: its foot sinks on the screen.
     EXPECT_EQ(Xdo("keydown w"), 0);
     std::vector<int> flying = start;
-    const auto flightEnd = std::chrono::steady_clock::now() + milliseconds(30000);
+    const auto flightEnd = std::chrono::steady_clock::now() + changeTime;
     while (flying[1] < start[1] + 2 && std::chrono::steady_clock::now() < flightEnd)
     {
         Pause(50);
@@ -444,8 +447,8 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     // Flying, the foot sinks by more than a row in 1.5 s here: two captures that far apart
     // alike show the camera standing.
     bool stood = false;
-    const Image back = Settled(display, window, HorizonText, frames, milliseconds(1500),
-                               milliseconds(20000), &stood);
+    const Image back =
+        Settled(display, window, HorizonText, frames, milliseconds(1500), changeTime, &stood);
     Save(back, folder + "/back.ppm");
     display.DestroyWindow(other);
 
@@ -462,7 +465,7 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     }
 
     display.SendDeleteWindow(window);
-    EXPECT_EQ(game.Wait(milliseconds(20000)), 0) << "signal " << game.signal;
+    EXPECT_EQ(game.Wait(endTime), 0) << "closed, " << game.Outcome();
 }
 
 TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
@@ -474,10 +477,10 @@ TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}},
                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     ASSERT_TRUE(game.Started());
-    const int code = game.Wait(milliseconds(20000));
+    const int code = game.Wait(endTime);
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(code, 0) << "signal " << game.signal;
+    EXPECT_GT(code, 0) << game.Outcome();
     EXPECT_LT(took, 5.0);
 
     // A failing service may log between the second line and the registration.

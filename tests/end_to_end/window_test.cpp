@@ -8,6 +8,7 @@
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
 #include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/limits.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
@@ -28,6 +29,8 @@ using arena::HorizonRow;
 using arena::IsFloor;
 using arena::IsWall;
 using arena::StartHorizonRow;
+using limits::changeTime;
+using limits::startTime;
 using runfolder::EndLines;
 using runfolder::Lines;
 using runfolder::ReadLines;
@@ -37,10 +40,6 @@ using std::chrono::milliseconds;
 using x11window::Image;
 using x11window::Pixel;
 using Geometry = x11window::Display::Geometry;
-
-const milliseconds startTime(60000);
-// Every change here waits on what it should bring about, never longer than this.
-const milliseconds changeTime(30000);
 
 // Whether the picture is the arena from the starting eye drawn over the whole window: the far
 // wall at the top corners, the floor at the bottom ones, and across the width the horizon where
@@ -104,7 +103,7 @@ bool WaitForPicture(x11window::Display& display, Window window,
 int Xdo(const xserver::Server& server, const std::string& arguments)
 {
     return children::Run(children::Words("xdotool " + arguments), {{"DISPLAY", server.Name()}},
-                         milliseconds(10000));
+                         changeTime);
 }
 
 // True while the game runs; once it has ended, its code or signal is kept in it.
@@ -131,10 +130,10 @@ void WaitUntilRunning(gameprocess::Game& game, const std::string& folder,
 {
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
+        << "the game never reached its running state; " << game.Where();
     ASSERT_TRUE(display.IsOpen());
     *window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(*window, 0u) << "no window titled Dorvask";
+    ASSERT_NE(*window, 0u) << "no window titled Dorvask; " << game.Where();
 }
 
 // Closes the window as a window manager's close button does; the game ends with code 0 and its
@@ -143,8 +142,8 @@ Lines ExpectClosedAsUsual(x11window::Display& display, Window window, gameproces
                           const std::string& folder)
 {
     display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(60000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const int code = game.Wait(limits::endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
     const Lines log = ReadLines(folder + "/Log.txt");
     EXPECT_GE(log.size(), 2u);
     if (log.size() >= 2)
@@ -185,7 +184,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     gameprocess::Game game(StartOn(server, folder));
     ASSERT_TRUE(game.Started());
     const Window window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
     Geometry seen = {};
 
     // Maximised from the start: as wide as the screen, under the manager's title bar.
@@ -365,12 +364,12 @@ TEST(Window, UnderATilingManagerThatFramesNothingTheWindowTakesEveryTileItIsGive
 
         // Steady play: nothing is asked of the manager, so nothing comes back.
         display.WatchConfigure(window);
-        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing";
+        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing; " << game.Where();
         EXPECT_EQ(display.ConfigureEvents(window), 0) << row.name;
 
         // Another program asks for a size; the manager keeps its tile.
         display.Resize(window, 500, 400);
-        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing";
+        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing; " << game.Where();
         EXPECT_TRUE(WaitForPicture(
             display, window, [&](const Geometry& g) { return Text(g) == Text(alone); }, &seen))
             << row.name << ", after a resize request: " << Text(seen);
@@ -416,7 +415,7 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
         seen = display.GeometryOf(window);
     } while ((seen.width == before.width || seen.width == 32767 || seen.height == 32767) &&
              Alive(game) && std::chrono::steady_clock::now() < end);
-    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_TRUE(Alive(game)) << game.Outcome();
     ASSERT_LT(seen.width, 32767) << Text(seen);
     ASSERT_LT(seen.height, 32767) << Text(seen);
     ASSERT_GT(seen.width, before.width) << Text(seen);
@@ -450,7 +449,7 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
         }
         EXPECT_TRUE(drawn) << corner.name << " of " << Text(seen);
     }
-    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_TRUE(Alive(game)) << game.Outcome();
 
     ExpectClosedAsUsual(display, window, game, folder);
 }
@@ -486,7 +485,7 @@ TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePla
     EXPECT_TRUE(WaitForPicture(
         display, window, [&](const Geometry& g) { return Text(g) == Text(windowed); }, &seen))
         << "after the refusal: " << Text(seen) << ", was " << Text(windowed);
-    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_TRUE(Alive(game)) << game.Outcome();
 
     ExpectClosedAsUsual(display, window, game, folder);
 }
