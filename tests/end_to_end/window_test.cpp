@@ -75,24 +75,64 @@ bool CoversTheScreen(const Geometry& g)
     return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0;
 }
 
+// Maximised under openbox: across the whole width, from under its title bar down to the
+// screen's bottom edge. On the way there openbox grows the window before it moves the frame,
+// so the final size shows for a moment in the wrong place.
+bool Maximised(const Geometry& g)
+{
+    return g.x == 0 && g.width == 1280 && g.y > 0 && g.y < 64 && g.y + g.height == 1024;
+}
+
+// Alone under a tiling manager: wholly on the screen, each edge within a bar, a border and a gap
+// of the screen's (dwm's bar above, bspwm's gaps all round).
+bool Tiled(const Geometry& g)
+{
+    const int margin = 32;
+    return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1280 && g.y + g.height <= 1024 &&
+           g.x <= margin && g.y <= margin && 1280 - (g.x + g.width) <= margin &&
+           1024 - (g.y + g.height) <= margin;
+}
+
 std::string Text(const Geometry& g)
 {
     return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
            "+" + std::to_string(g.y);
 }
 
-// Waits until the window's geometry passes the test and then its picture fills it; false after
-// the time is up, with what was seen last.
+// What a wait for a picture saw last: the geometry, and what the capture made of it.
+struct Seen
+{
+    Geometry geometry;
+    bool read;   // the window was viewable and wholly on the screen
+    bool filled; // the picture filled the window
+};
+
+std::string Text(const Seen& seen)
+{
+    return Text(seen.geometry) + (!seen.read    ? ", not readable"
+                                  : seen.filled ? ", the picture filling it"
+                                                : ", the picture not filling it");
+}
+
+// Waits until one capture finds the window's geometry passing the test and its picture filling
+// it; false after the time is up, with what was seen last.
 bool WaitForPicture(x11window::Display& display, Window window,
-                    const std::function<bool(const Geometry&)>& wanted, Geometry* seen)
+                    const std::function<bool(const Geometry&)>& wanted, Seen* seen)
 {
     const auto end = std::chrono::steady_clock::now() + changeTime;
     do
     {
-        *seen = display.GeometryOf(window);
-        if (wanted(*seen) && FillsWindow(display.Capture(window)))
+        *seen = {display.GeometryOf(window), false, false};
+        // Captured only once it looks right; the capture's own reading of the geometry decides.
+        if (wanted(seen->geometry))
         {
-            return true;
+            const Image image = display.Capture(window, &seen->geometry);
+            seen->read = image.width > 0;
+            seen->filled = seen->read && FillsWindow(image);
+            if (seen->filled && wanted(seen->geometry))
+            {
+                return true;
+            }
         }
         std::this_thread::sleep_for(milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
@@ -185,13 +225,10 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     ASSERT_TRUE(game.Started());
     const Window window = display.WaitForClient("Dorvask", startTime);
     ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
-    Geometry seen = {};
+    Seen seen = {};
 
     // Maximised from the start: as wide as the screen, under the manager's title bar.
-    EXPECT_TRUE(WaitForPicture(
-        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
-        &seen))
-        << "maximised: " << Text(seen);
+    EXPECT_TRUE(WaitForPicture(display, window, Maximised, &seen)) << "maximised: " << Text(seen);
 
     display.ChangeState(window, false, "_NET_WM_STATE_MAXIMIZED_VERT",
                         "_NET_WM_STATE_MAXIMIZED_HORZ");
@@ -209,7 +246,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
         display, window, [](const Geometry& g) { return g.width == 1000 && g.height == 700; },
         &seen))
         << "dragged: " << Text(seen);
-    const Geometry windowed = seen;
+    const Geometry windowed = seen.geometry;
 
     // Alt+Enter: the display covered, then the window back where and as it was.
     EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
@@ -222,9 +259,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
 
     display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
                         "_NET_WM_STATE_MAXIMIZED_HORZ");
-    EXPECT_TRUE(WaitForPicture(
-        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
-        &seen))
+    EXPECT_TRUE(WaitForPicture(display, window, Maximised, &seen))
         << "maximised again: " << Text(seen);
 
     const Lines log = ExpectClosedAsUsual(display, window, game, folder);
@@ -234,12 +269,6 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     {
         EXPECT_EQ(line.find("DXUT"), std::string::npos) << line;
     }
-}
-
-// Under a tiling manager the window fills most of the screen when it is alone on it.
-bool Tiled(const Geometry& g)
-{
-    return g.width > 1000 && g.height > 900;
 }
 
 TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
@@ -277,14 +306,12 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
         // Asked before, the manager would not know the window and leave the request alone.
         ASSERT_TRUE(display.WaitForManaged(window, changeTime))
             << row.program << " did not take the window over";
-        Geometry seen = {};
+        Seen seen = {};
         if (row.frames)
         {
             display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
                                 "_NET_WM_STATE_MAXIMIZED_HORZ");
-            EXPECT_TRUE(WaitForPicture(
-                display, window,
-                [](const Geometry& g) { return g.width == 1280 && g.height < 1024; }, &seen))
+            EXPECT_TRUE(WaitForPicture(display, window, Maximised, &seen))
                 << row.program << ", maximised: " << Text(seen);
         }
         else
@@ -344,17 +371,21 @@ TEST(Window, UnderATilingManagerThatFramesNothingTheWindowTakesEveryTileItIsGive
 
         // A main window, tiled as every other one is, not a dialog floated at its own size.
         EXPECT_EQ(display.TransientFor(window), 0u) << row.name;
-        Geometry seen = {};
+        Seen seen = {};
         ASSERT_TRUE(WaitForPicture(display, window, Tiled, &seen))
             << row.name << ", alone: " << Text(seen);
-        const Geometry alone = seen;
+        const Geometry alone = seen.geometry;
 
         // A second client opens beside it and the tile narrows; it closes and the tile is whole
         // again.
         const Window other = display.MapOtherWindow(0, 0, 300, 300);
         EXPECT_TRUE(WaitForPicture(
             display, window,
-            [&](const Geometry& g) { return g.width < alone.width - 200 && g.height > 900; },
+            [&](const Geometry& g)
+            {
+                return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1280 && g.y + g.height <= 1024 &&
+                       g.width < alone.width - 200 && g.height > 900;
+            },
             &seen))
             << row.name << ", beside another: " << Text(seen);
         display.DestroyWindow(other);
@@ -481,7 +512,7 @@ TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePla
         }
     }
     EXPECT_TRUE(refused) << "no refusal traced";
-    Geometry seen = {};
+    Seen seen = {};
     EXPECT_TRUE(WaitForPicture(
         display, window, [&](const Geometry& g) { return Text(g) == Text(windowed); }, &seen))
         << "after the refusal: " << Text(seen) << ", was " << Text(windowed);
