@@ -320,6 +320,13 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
                 << row.program << ", tiled: " << Text(seen);
         }
 
+        // The window is the manager's now: the game has given up the resizes it took while no
+        // manager ran, and keeps no override-redirect; either would shut the manager out.
+        const x11window::Display::Redirects redirects = display.RedirectsOf(window);
+        ASSERT_TRUE(redirects.read) << row.program << ": the window's attributes";
+        EXPECT_FALSE(redirects.overrideRedirect) << row.program << ": override-redirect set";
+        EXPECT_FALSE(redirects.resizesTaken) << row.program << ": ResizeRedirect still selected";
+
         ExpectClosedAsUsual(display, window, game, folder);
     }
 }

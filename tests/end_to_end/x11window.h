@@ -284,6 +284,25 @@ public:
         XSync(display, False);
     }
 
+    // What keeps a window manager from the window: its override-redirect flag, and any client
+    // (as the game itself while no manager runs) taking its resizes through ResizeRedirect.
+    struct Redirects
+    {
+        bool read;
+        bool overrideRedirect;
+        bool resizesTaken;
+    };
+    Redirects RedirectsOf(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+        {
+            return {false, false, false};
+        }
+        return {true, attributes.override_redirect != 0,
+                (attributes.all_event_masks & ResizeRedirectMask) != 0};
+    }
+
     // The window the window is transient for, 0 for none.
     Window TransientFor(Window window)
     {
