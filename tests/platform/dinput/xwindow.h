@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32/windows.h"
+#include "tests/support/children.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -13,8 +14,8 @@
 #undef True
 #undef False
 
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -125,10 +126,12 @@ public:
         return done;
     }
 
-    // Runs xdotool with the arguments; true when it succeeded.
+    // Runs xdotool with the arguments, without a shell and under a time limit; true when it
+    // succeeded. From the main thread only, as every test here runs.
     static bool Xdo(const std::string& arguments)
     {
-        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+        return children::Run(children::Words("xdotool " + arguments), {},
+                             std::chrono::milliseconds(10000)) == 0;
     }
 
     SDL_Window* window = nullptr;
