@@ -66,14 +66,17 @@ public:
         return NextRequest(info.info.x11.display);
     }
 
-    // Gives the window the keyboard focus and waits until SDL has seen it.
+    // Gives the window the keyboard focus and waits until SDL has seen it, and then until a
+    // press counts: SDL drops one that comes within 10 ms of the focus, as the click that gave it.
     bool Focus()
     {
-        if (!Xdo("windowfocus --sync " + std::to_string(xid)))
+        if (!Xdo("windowfocus --sync " + std::to_string(xid)) ||
+            !PumpUntil([this] { return HasFocus(); }))
         {
             return false;
         }
-        return PumpUntil([this] { return HasFocus(); });
+        const Uint32 focused = SDL_GetTicks();
+        return PumpUntil([&] { return SDL_TICKS_PASSED(SDL_GetTicks(), focused + 10); });
     }
 
     // Pumps SDL's events for about ms milliseconds, dropping them after the watchers saw them.
