@@ -249,15 +249,7 @@ public:
                 KeepMainThreadTimes(std::chrono::steady_clock::now());
                 int status = 0;
                 waitpid(pid, &status, 0);
-                ended = true;
-                if (WIFEXITED(status))
-                {
-                    code = WEXITSTATUS(status);
-                }
-                else if (WIFSIGNALED(status))
-                {
-                    signal = WTERMSIG(status);
-                }
+                Ended(status);
                 break;
             }
             if (std::chrono::steady_clock::now() >= end)
@@ -268,6 +260,28 @@ public:
         }
         return code;
     }
+
+    // Holds every thread of the running game still, as the system stops a process, until
+    // Continue; false when it ended instead.
+    bool Hold()
+    {
+        if (!Running() || kill(pid, SIGSTOP) != 0)
+        {
+            return false;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WUNTRACED) != pid)
+        {
+            return false;
+        }
+        if (WIFSTOPPED(status))
+        {
+            return true;
+        }
+        Ended(status);
+        return false;
+    }
+    void Continue() { Signal(SIGCONT); }
 
     // How long the ended game's main thread was asleep, neither on a processor nor waiting for
     // one: the time it spent waiting on something, which a busy machine does not stretch. Up to
@@ -309,6 +323,19 @@ public:
     int signal = 0;
 
 private:
+    void Ended(int status)
+    {
+        ended = true;
+        if (WIFEXITED(status))
+        {
+            code = WEXITSTATUS(status);
+        }
+        else if (WIFSIGNALED(status))
+        {
+            signal = WTERMSIG(status);
+        }
+    }
+
     // The system's record of the main thread: nanoseconds on a processor, then waiting for one.
     void KeepMainThreadTimes(std::chrono::steady_clock::time_point now)
     {

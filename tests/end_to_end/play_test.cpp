@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -251,15 +252,46 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 
     // Holding "W" flies towards the far wall, so its foot sinks on the screen. It is held until
     // the foot has sunk as far as about 4 s of flight take it (12 units), however fast the
-    // frames come, and the picture then stands still.
+    // frames come, and the picture then stands still. Within a row of there, each look is
+    // taken with the game held still, and W let go before it goes on: the camera then stops
+    // within a frame of the picture that decided it, however long the capture and xdotool take.
+    // Each row the foot was seen at took a frame of its own.
+    const int target = startHorizon[1] + 6;
+    std::set<int> rowsSeen = {startHorizon[1]};
+    Image decided;
     EXPECT_EQ(Xdo("keydown w"), 0);
     const auto flightEnd = std::chrono::steady_clock::now() + changeTime;
-    while (HorizonRow(display.Capture(window), 400) < startHorizon[1] + 6 &&
-           std::chrono::steady_clock::now() < flightEnd)
+    while (decided.width == 0 && std::chrono::steady_clock::now() < flightEnd)
     {
+        const int row = HorizonRow(display.Capture(window), 400);
+        if (row >= 0)
+        {
+            rowsSeen.insert(row);
+        }
+        if (row >= target - 1)
+        {
+            ASSERT_TRUE(game.Hold()) << game.Outcome();
+            const Image still = display.Capture(window);
+            const int stillRow = HorizonRow(still, 400);
+            if (stillRow >= 0)
+            {
+                rowsSeen.insert(stillRow);
+            }
+            if (stillRow >= target)
+            {
+                decided = still;
+                EXPECT_EQ(Xdo("keyup w"), 0);
+            }
+            game.Continue();
+        }
         Pause(20);
     }
-    EXPECT_EQ(Xdo("keyup w"), 0);
+    if (decided.width == 0)
+    {
+        EXPECT_EQ(Xdo("keyup w"), 0);
+    }
+    ASSERT_GT(decided.width, 0) << "W did not fly the foot of the far wall down to row " << target
+                                << "; " << game.Where();
     bool stood = false;
     const Image flown =
         Settled(display, window, HorizonText, frames, milliseconds(600), changeTime, &stood);
@@ -268,8 +300,11 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     for (int i = 0; i < 4; ++i)
     {
         const int row = HorizonRow(flown, columns[i]);
+        const int atRelease = HorizonRow(decided, columns[i]);
         EXPECT_GE(row, startHorizon[i] + 3) << "horizon in column " << columns[i] << " went from "
                                             << startHorizon[i] << " to " << row;
+        EXPECT_LE(row - atRelease, 1) << "horizon in column " << columns[i] << " was at "
+                                      << atRelease << " as W was let go, then flew on to " << row;
     }
     // The box has come down off to the right, out of view.
     EXPECT_LT(CountPixels(flown, IsRed), 50);
@@ -277,16 +312,18 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // Moving the mouse right turns the view right: the box comes into view from the right and
     // then slides left across the picture. 50 counts turn by 0.1 rad, about 70 pixels here.
     // Each step waits for the view to stand still, so that a slow frame cannot carry the turn
-    // past the box before the picture shows it.
+    // past the box before the picture shows it. Each view it stood at took a frame of its own.
     Image turned;
     int steps = 0;
     bool still = false;
+    std::set<std::string> viewsSeen;
     for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
         turned = Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still);
         ASSERT_TRUE(still) << "the view did not stand still after turning " << steps + 1
                            << " times";
+        viewsSeen.insert(ViewText(turned));
         if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
         {
             break;
@@ -297,11 +334,13 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
     const double cameInAt = MeanColumn(turned, IsRed);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still);
+    viewsSeen.insert(ViewText(
+        Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still)));
     EXPECT_TRUE(still) << "the view did not stand still after turning once more";
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
     turned = Settled(display, window, ViewText, frames, milliseconds(300), changeTime, &still);
     EXPECT_TRUE(still) << "the view did not stand still after turning twice more";
+    viewsSeen.insert(ViewText(turned));
     const double movedTo = MeanColumn(turned, IsRed);
     EXPECT_LT(movedTo, cameInAt - 60.0)
         << "turning further right moved the box from column " << cameInAt << " to " << movedTo;
@@ -388,7 +427,13 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
                            "Warning: D3DGraphics - DestroyObject - Object doesn't exist",
                            "Warning: ODEPhysics - DestroyBody - Body doesn't exist", EndLines[0],
                            EndLines[1]}));
-    EXPECT_GT(framesWithoutBall, 100);
+    // Every place and view the test saw took a frame, and each frame asked.
+    const std::size_t seen = rowsSeen.size() + viewsSeen.size();
+    std::printf("%d frames asked for the ball; %zu places and views were seen.\n",
+                framesWithoutBall, seen);
+    EXPECT_GE(static_cast<std::size_t>(framesWithoutBall), seen)
+        << "frames that asked for the ball: " << framesWithoutBall
+        << "; pictures of different places and views seen before the shot: " << seen;
     EXPECT_EQ(askedAfterShot, 0);
 
     // The tone follows the box all along; the ding sounds once, as the box first comes down
