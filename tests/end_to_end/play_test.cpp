@@ -348,17 +348,19 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_EQ(CountPixels(turned, IsPurple), 0);
 
     // A click fires the purple ball from the eye; it shows while it flies off. The button is
-    // held until the ball shows, so that a frame's poll sees it down however slow the frames.
+    // held until the ball shows, so that a frame's poll sees it down however slow the frames;
+    // the ball is then watched until it shows smaller than at its largest, flying off.
     EXPECT_EQ(Xdo("mousedown 1"), 0);
     int mostPurple = 0;
+    int lastPurple = 0;
     Image ball;
     auto lookForTheBall = [&]
     {
         const Image image = display.Capture(window);
-        const int purple = CountPixels(image, IsPurple);
-        if (purple > mostPurple)
+        lastPurple = CountPixels(image, IsPurple);
+        if (lastPurple > mostPurple)
         {
-            mostPurple = purple;
+            mostPurple = lastPurple;
             ball = image;
         }
     };
@@ -369,16 +371,19 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         Pause(10);
     }
     EXPECT_EQ(Xdo("mouseup 1"), 0);
-    for (int shot = 0; shot < 20; ++shot)
+    while (mostPurple > 0 && lastPurple >= mostPurple &&
+           std::chrono::steady_clock::now() < clickEnd)
     {
+        Pause(10);
         lookForTheBall();
-        Pause(30);
     }
     if (mostPurple > 0)
     {
         Save(ball, folder + "/ball.ppm");
     }
     EXPECT_GT(mostPurple, 100) << "no purple ball seen after the click";
+    EXPECT_LT(lastPurple, mostPurple)
+        << "the ball did not fly off: it never showed smaller than " << mostPurple << " pixels";
     // Fired along the view, it flies away from the middle of the picture.
     EXPECT_NEAR(MeanColumn(ball, IsPurple), 400.0, 40.0);
     const double playedFor =
