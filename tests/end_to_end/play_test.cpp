@@ -11,6 +11,8 @@
 #include "tests/end_to_end/x11window.h"
 #include "tests/support/children.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +56,27 @@ int Xdo(const std::string& arguments)
 void Pause(int ms)
 {
     std::this_thread::sleep_for(milliseconds(ms));
+}
+
+// Whether the condition came true within the time.
+template <typename Condition> bool WaitFor(Condition condition, milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            return false;
+        }
+        Pause(20);
+    }
+    return true;
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat file = {};
+    return stat(path.c_str(), &file) == 0 ? static_cast<long long>(file.st_size) : -1;
 }
 
 template <typename Test> int CountPixels(const Image& image, Test test)
@@ -180,6 +203,19 @@ void Save(const Image& image, const std::string& path)
     }
 }
 
+// The first time in seconds at which the frequency sounds, in windows of 20 ms; -1 for never.
+double FirstSounding(const wave::Recording& recording, double hertz, double threshold)
+{
+    for (double t = 0.0; t + 0.02 <= recording.Seconds(); t += 0.01)
+    {
+        if (recording.Amplitude(hertz, t, t + 0.02) > threshold)
+        {
+            return t;
+        }
+    }
+    return -1.0;
+}
+
 // Times in seconds at which the frequency rises clear of the quiet, in windows of 20 ms.
 std::vector<double> Onsets(const wave::Recording& recording, double hertz, double threshold)
 {
@@ -229,7 +265,6 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 
     const Window window = display.WaitForWindow("Dorvask", startTime);
     ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
-    const auto shown = std::chrono::steady_clock::now();
     const std::string id = std::to_string(window);
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
 
@@ -386,8 +421,12 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         << "the ball did not fly off: it never showed smaller than " << mostPurple << " pixels";
     // Fired along the view, it flies away from the middle of the picture.
     EXPECT_NEAR(MeanColumn(ball, IsPurple), 400.0, 40.0);
-    const double playedFor =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+
+    // The sound plays on until the window closes: the recording still grows.
+    const std::string recording = folder + "/output.wav";
+    const long long grown = FileSize(recording);
+    EXPECT_TRUE(WaitFor([&] { return FileSize(recording) > grown; }, changeTime))
+        << "the recording stopped growing at " << grown << " bytes while the game ran";
 
     // Closed as a window manager closes it.
     display.SendDeleteWindow(window);
@@ -441,14 +480,15 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         << "; pictures of different places and views seen before the shot: " << seen;
     EXPECT_EQ(askedAfterShot, 0);
 
-    // The tone follows the box all along; the ding sounds once, as the box first comes down
-    // about 4.1 s into the running state.
-    const wave::Recording sound = wave::Read(folder + "/output.wav");
+    // The tone follows the box all along from the running state's start; the ding sounds once,
+    // as the box first comes down, about 4.1 s later.
+    const wave::Recording sound = wave::Read(recording);
     ASSERT_GT(sound.rate, 0) << "no sound written";
-    EXPECT_GT(sound.Seconds(), playedFor - 1.0);
+    const double toneStart = FirstSounding(sound, 220.0, 0.002);
+    ASSERT_GE(toneStart, 0.0) << "no tone heard in " << sound.Seconds() << " s";
     int toneWindows = 0;
     int heard = 0;
-    for (double t = 1.0; t + 0.1 <= sound.Seconds() - 0.5; t += 0.1)
+    for (double t = toneStart; t + 0.1 <= sound.Seconds() - 0.5; t += 0.1)
     {
         ++toneWindows;
         heard += sound.Amplitude(220.0, t, t + 0.1) > 0.002 ? 1 : 0;
@@ -456,7 +496,10 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(heard, toneWindows * 9 / 10) << "tone heard in " << heard << " of " << toneWindows;
     const std::vector<double> dings = Onsets(sound, 2428.8, 0.004);
     ASSERT_EQ(dings.size(), 1u) << "dings heard: " << dings.size();
-    EXPECT_NEAR(dings[0], 4.2, 0.5) << "the ding sounded at " << dings[0] << " s";
+    std::printf("The tone started %.3f s into the recording, the ding %.3f s after it.\n",
+                toneStart, dings[0] - toneStart);
+    EXPECT_NEAR(dings[0] - toneStart, 4.15, 0.35)
+        << "the tone started at " << toneStart << " s, the ding at " << dings[0] << " s";
 }
 
 TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
