@@ -531,12 +531,14 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     ASSERT_GE(flying[1], start[1] + 2) << "W did not fly the camera";
 
     // W is let go while another window has the focus, and the focus comes back. Away, the
-    // game cannot read the keyboard and flies on.
+    // game cannot read the keyboard and flies on, for as long as xdotool takes to bring the
+    // focus back; where it stands once the focus is back is where it should stop.
     const Window other = display.MapOtherWindow(1180, 924, 80, 80);
     EXPECT_EQ(Xdo("windowfocus --sync " + std::to_string(other)), 0);
     EXPECT_EQ(Xdo("keyup w"), 0);
     const std::vector<int> away = Horizon(display.Capture(window));
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
+    const std::vector<int> focused = Horizon(display.Capture(window));
     // Flying, the foot sinks by more than a row in 1.5 s here: two captures that far apart
     // alike show the camera standing.
     bool stood = false;
@@ -545,16 +547,18 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     Save(back, folder + "/back.ppm");
     display.DestroyWindow(other);
 
-    // Back in focus, the camera stops within the first frames: it moves no further than a row.
+    // Back in focus, the camera stops within the first frames: it moves no further than a row
+    // from where it stood as the focus came back, and never back towards where it was away.
     const std::vector<int> stopped = Horizon(back);
     // A camera that flew on ends past the wall, where no horizon shows and the pictures agree.
     EXPECT_TRUE(stood && stopped[1] > 0)
         << "the camera flew on after the focus came back, to " << Text(stopped);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_LE(stopped[i] - away[i], 1)
+        EXPECT_LE(stopped[i] - focused[i], 1) << "away at " << Text(away) << "focused at "
+                                              << Text(focused) << "stopped at " << Text(stopped);
+        EXPECT_GE(stopped[i], away[i])
             << "away at " << Text(away) << "stopped at " << Text(stopped);
-        EXPECT_GE(stopped[i], away[i]);
     }
 
     display.SendDeleteWindow(window);
