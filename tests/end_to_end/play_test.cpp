@@ -568,17 +568,19 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
 TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
 {
     const std::string folder = runfolder::Make("nodisplay");
-    const auto start = std::chrono::steady_clock::now();
     // No X server to reach, and no video driver named: the game must not settle for one
     // without a display.
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}},
                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     ASSERT_TRUE(game.Started());
     const int code = game.Wait(endTime);
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(code, 0) << game.Outcome();
-    EXPECT_LT(took, 5.0);
+    // At once: it waits on nothing, neither a display nor a retry, so its main thread hardly
+    // sleeps; a busy machine keeps it from a processor longer, which is not sleep.
+    const double asleep = game.SecondsAsleep();
+    std::printf("The game's main thread slept %.3f s.\n", asleep);
+    EXPECT_GE(asleep, 0.0) << "the game's main thread could not be read as it ended";
+    EXPECT_LT(asleep, 0.5) << "the game's main thread slept " << asleep << " s before it ended";
 
     // A failing service may log between the second line and the registration.
     const Lines log = ReadLines(folder + "/Log.txt");
