@@ -119,6 +119,19 @@ std::vector<int> Horizon(const Image& image)
     return rows;
 }
 
+// The same rows read from those four columns alone, each a capture one pixel wide; -1 where a
+// column cannot be read.
+std::vector<int> ColumnsHorizon(x11window::Display& display, Window window)
+{
+    std::vector<int> rows;
+    for (int x : {250, 400, 550, 650})
+    {
+        const Image column = display.CaptureArea(window, x, 0, 1, 600);
+        rows.push_back(column.width == 1 ? HorizonRow(column, 0) : -1);
+    }
+    return rows;
+}
+
 std::string Text(const std::vector<int>& rows)
 {
     std::ostringstream out;
@@ -289,16 +302,17 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // the foot has sunk as far as about 4 s of flight take it (12 units), however fast the
     // frames come, and the picture then stands still. Within a row of there, each look is
     // taken with the game held still, and W let go before it goes on: the camera then stops
-    // within a frame of the picture that decided it, however long the capture and xdotool take.
-    // Each row the foot was seen at took a frame of its own.
+    // within a frame of the picture that decided it, however long the look and xdotool take.
+    // The looks read the watched columns alone, so that the game is held no longer than need
+    // be. Each row the foot was seen at took a frame of its own.
     const int target = startHorizon[1] + 6;
     std::set<int> rowsSeen = {startHorizon[1]};
-    Image decided;
+    std::vector<int> atRelease;
     EXPECT_EQ(Xdo("keydown w"), 0);
     const auto flightEnd = std::chrono::steady_clock::now() + changeTime;
-    while (decided.width == 0 && std::chrono::steady_clock::now() < flightEnd)
+    while (atRelease.empty() && std::chrono::steady_clock::now() < flightEnd)
     {
-        const int row = HorizonRow(display.Capture(window), 400);
+        const int row = ColumnsHorizon(display, window)[1];
         if (row >= 0)
         {
             rowsSeen.insert(row);
@@ -306,27 +320,26 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         if (row >= target - 1)
         {
             ASSERT_TRUE(game.Hold()) << game.Outcome();
-            const Image still = display.Capture(window);
-            const int stillRow = HorizonRow(still, 400);
-            if (stillRow >= 0)
+            const std::vector<int> still = ColumnsHorizon(display, window);
+            if (still[1] >= 0)
             {
-                rowsSeen.insert(stillRow);
+                rowsSeen.insert(still[1]);
             }
-            if (stillRow >= target)
+            if (still[1] >= target)
             {
-                decided = still;
+                atRelease = still;
                 EXPECT_EQ(Xdo("keyup w"), 0);
             }
             game.Continue();
         }
         Pause(20);
     }
-    if (decided.width == 0)
+    if (atRelease.empty())
     {
         EXPECT_EQ(Xdo("keyup w"), 0);
     }
-    ASSERT_GT(decided.width, 0) << "W did not fly the foot of the far wall down to row " << target
-                                << "; " << game.Where();
+    ASSERT_FALSE(atRelease.empty())
+        << "W did not fly the foot of the far wall down to row " << target << "; " << game.Where();
     bool stood = false;
     const Image flown =
         Settled(display, window, HorizonText, frames, milliseconds(600), changeTime, &stood);
@@ -335,11 +348,11 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     for (int i = 0; i < 4; ++i)
     {
         const int row = HorizonRow(flown, columns[i]);
-        const int atRelease = HorizonRow(decided, columns[i]);
         EXPECT_GE(row, startHorizon[i] + 3) << "horizon in column " << columns[i] << " went from "
                                             << startHorizon[i] << " to " << row;
-        EXPECT_LE(row - atRelease, 1) << "horizon in column " << columns[i] << " was at "
-                                      << atRelease << " as W was let go, then flew on to " << row;
+        EXPECT_LE(row - atRelease[i], 1)
+            << "horizon in column " << columns[i] << " was at " << atRelease[i]
+            << " as W was let go, then flew on to " << row;
     }
     // The box has come down off to the right, out of view.
     EXPECT_LT(CountPixels(flown, IsRed), 50);
