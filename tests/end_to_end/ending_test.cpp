@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
-#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/limits.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
+#include "tests/support/children.h"
 #include "tests/support/pipereader.h"
 
 #include <dirent.h>
@@ -36,6 +37,8 @@
 namespace
 {
 
+using limits::endTime;
+using limits::startTime;
 using runfolder::EarlierLine;
 using runfolder::EndLines;
 using runfolder::Lines;
@@ -45,7 +48,6 @@ using runfolder::StartingWith;
 using runfolder::StartLines;
 using std::chrono::milliseconds;
 
-const milliseconds startTime(60000);
 const std::string sourceMissing = "!!Error: FMODAudio - sound source doesn't exist";
 
 // The game started in the folder on the server's display, with a sound device that plays into
@@ -58,12 +60,12 @@ gameprocess::Game StartOn(const xserver::Server& server, const std::string& fold
 }
 
 // Closes the game's window on the server as a window manager's close button does.
-void CloseAsAManagerDoes(const xserver::Server& server)
+void CloseAsAManagerDoes(const xserver::Server& server, gameprocess::Game& game)
 {
     x11window::Display display(server.Name().c_str());
     ASSERT_TRUE(display.IsOpen());
-    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const Window window = display.WaitForWindow("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
     display.SendDeleteWindow(window);
 }
 
@@ -99,17 +101,17 @@ TEST(Ending, TheXServerGoingAwayEndsTheGameWithCodeOneAndItsLogComplete)
                                {"WAYLAND_DISPLAY"}, {}, errorUnread);
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(runfolder::WaitForLine(logPath, RunningLine, startTime))
-            << "the game never reached its running state";
+            << "the game never reached its running state; " << game.Where();
 
         // Everything written so far but a line that may be half written.
         Lines before = ReadLines(logPath);
         before.pop_back();
         const auto stopped = std::chrono::steady_clock::now();
         server.Stop();
-        const int code = game.Wait(milliseconds(10000));
+        const int code = game.Wait(endTime);
         const double took = SecondsSince(stopped);
         std::printf("The game ended %.3f s after its X server.\n", took);
-        EXPECT_EQ(code, 1) << "signal " << game.signal;
+        EXPECT_EQ(code, 1) << "with its X server gone, " << game.Outcome();
         EXPECT_LT(took, 5.0);
 
         const Lines log = ReadLines(logPath);
@@ -145,7 +147,7 @@ TEST(Ending, StandardErrorThatNobodyReadsEndsNothingEarly)
         gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}},
                                {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {}, true);
         ASSERT_TRUE(game.Started());
-        EXPECT_EQ(game.Wait(milliseconds(20000)), 1) << c.name << ": signal " << game.signal;
+        EXPECT_EQ(game.Wait(endTime), 1) << c.name << ": " << game.Outcome();
         if (c.logOpens)
         {
             const Lines log = ReadLines(folder + "/Log.txt");
@@ -211,7 +213,7 @@ TEST(Ending, TheRunningGameIgnoresBrokenPipesAndCatchesAHangUpUnlessSDLIsToldNot
         gameprocess::Game game(DORVASK_PROGRAM, folder, environment, {"WAYLAND_DISPLAY"});
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-            << c.name << ": the game never reached its running state";
+            << c.name << ": the game never reached its running state; " << game.Where();
 
         const Dispositions dispositions = DispositionsOf(game.Pid());
         ASSERT_TRUE(dispositions.read) << c.name;
@@ -231,11 +233,11 @@ TEST(Ending, AHangUpEndsTheGameAsAClosedWindowDoes)
     gameprocess::Game game(StartOn(server, folder));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
+        << "the game never reached its running state; " << game.Where();
 
     game.Signal(SIGHUP);
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const int code = game.Wait(endTime);
+    EXPECT_EQ(code, 0) << "after a hang-up, " << game.Outcome();
     ExpectLogFramedBy(ReadLines(folder + "/Log.txt"), EndLines);
 }
 
@@ -250,13 +252,13 @@ TEST(Ending, ANamedPipeForTheToneLoadsNothingAndTheGamePlaysOnWithoutIt)
     gameprocess::Game game(StartOn(server, folder));
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
+        << "the game never reached its running state; " << game.Where();
     ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", sourceMissing, startTime, 30))
-        << "the game did not play on for 30 frames";
+        << "the game did not play on for 30 frames; " << game.Where();
 
-    ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server));
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server, game));
+    const int code = game.Wait(endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
 
     // The tone fails to load and so to play; each frame then moves a source that is not there.
     // The ding loaded: nothing else of the sound is logged.
@@ -286,11 +288,12 @@ TEST(Ending, ALogThatIsANamedPipeWithoutAReaderHoldsNothingBack)
         x11window::Display display(server.Name().c_str());
         ASSERT_TRUE(display.IsOpen());
         const Window window = display.WaitForWindow("Dorvask", startTime);
-        ASSERT_NE(window, 0u) << "no window titled Dorvask: the game waits on its log";
+        ASSERT_NE(window, 0u) << "no window titled Dorvask: the game waits on its log; "
+                              << game.Where();
         display.SendDeleteWindow(window);
     }
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const int code = game.Wait(endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
 
     const Lines naming = runfolder::Containing(ReadLines(folder + "/stderr.txt"), "Log.txt");
     EXPECT_EQ(naming,
@@ -448,7 +451,7 @@ TEST(Ending, EverythingATestStartsEndsWhenTheTestIsKilled)
     ASSERT_EQ(waitpid(test, nullptr, 0), test);
     reaped.pid = -1;
     std::map<pid_t, std::string> running = started;
-    const auto gone = std::chrono::steady_clock::now() + milliseconds(10000);
+    const auto gone = std::chrono::steady_clock::now() + endTime;
     while (!running.empty() && std::chrono::steady_clock::now() < gone)
     {
         std::this_thread::sleep_for(milliseconds(20));
@@ -484,12 +487,12 @@ TEST(Ending, ALogThatIsANamedPipeGivesAReaderThereFirstTheWholeRun)
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(reader.WaitForLine(RunningLine, startTime))
             << "the reader never got the running line, only:\n"
-            << reader.Text();
+            << reader.Text() << game.Where();
 
-        ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server));
-        const int code = game.Wait(milliseconds(20000));
-        EXPECT_EQ(code, 0) << "signal " << game.signal;
-        ASSERT_TRUE(reader.Finished(milliseconds(10000))) << "the reader never met end of file";
+        ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server, game));
+        const int code = game.Wait(endTime);
+        EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
+        ASSERT_TRUE(reader.Finished(endTime)) << "the reader never met end of file";
 
         Lines log;
         std::istringstream text(reader.Text());

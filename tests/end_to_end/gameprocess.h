@@ -1,16 +1,24 @@
 // Test helper: the game as a child process in a folder of its own, with its environment
-// adjusted, waited for with a time limit, and ended with the test.
+// adjusted, waited for with a time limit, ended with the test, and described thread by thread
+// when a test gives up waiting on it.
 #pragma once
 
 #include "tests/support/children.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,6 +26,135 @@
 
 namespace gameprocess
 {
+
+// The name of a system call a stalled game is likely to wait in, else its number.
+inline std::string SystemCallName(long number)
+{
+    const std::pair<long, const char*> names[] = {
+        {SYS_read, "read"},
+        {SYS_write, "write"},
+        {SYS_readv, "readv"},
+        {SYS_writev, "writev"},
+        {SYS_openat, "openat"},
+        {SYS_ioctl, "ioctl"},
+        {SYS_futex, "futex"},
+        {SYS_ppoll, "ppoll"},
+        {SYS_pselect6, "pselect6"},
+        {SYS_epoll_pwait, "epoll_pwait"},
+        {SYS_nanosleep, "nanosleep"},
+        {SYS_clock_nanosleep, "clock_nanosleep"},
+        {SYS_connect, "connect"},
+        {SYS_recvfrom, "recvfrom"},
+        {SYS_recvmsg, "recvmsg"},
+        {SYS_sendmsg, "sendmsg"},
+        {SYS_wait4, "wait4"},
+        {SYS_restart_syscall, "restart_syscall"},
+#ifdef SYS_poll
+        {SYS_poll, "poll"},
+        {SYS_select, "select"},
+        {SYS_epoll_wait, "epoll_wait"},
+#endif
+    };
+    for (const auto& name : names)
+    {
+        if (name.first == number)
+        {
+            return name.second;
+        }
+    }
+    return "system call " + std::to_string(number);
+}
+
+inline std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\0'))
+    {
+        text.pop_back();
+    }
+    return text;
+}
+
+// One line per thread of the process, from what the system says of it: its id, name, state,
+// the system call it is in ("running" on a processor, "user code" outside any) and the
+// kernel function it waits in.
+inline std::string Threads(pid_t pid)
+{
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    std::vector<long> ids;
+    if (DIR* dir = opendir(task.c_str()))
+    {
+        while (const dirent* entry = readdir(dir))
+        {
+            if (const long id = std::atol(entry->d_name))
+            {
+                ids.push_back(id);
+            }
+        }
+        closedir(dir);
+    }
+    if (ids.empty())
+    {
+        return "  no thread of process " + std::to_string(pid) + " in /proc\n";
+    }
+    std::sort(ids.begin(), ids.end());
+    std::ostringstream out;
+    for (long id : ids)
+    {
+        const std::string thread = task + "/" + std::to_string(id);
+        // "id (name) state ...", where the name may hold spaces and parentheses.
+        const std::string stat = FileText(thread + "/stat");
+        const std::size_t close = stat.rfind(')');
+        const char state =
+            close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        std::istringstream syscall(FileText(thread + "/syscall"));
+        std::string first;
+        syscall >> first;
+        std::string call = first.empty() ? "unknown" : first;
+        if (first == "-1")
+        {
+            call = "user code";
+        }
+        else if (!first.empty() && first != "running")
+        {
+            call = SystemCallName(std::atol(first.c_str()));
+        }
+        const std::string wchan = FileText(thread + "/wchan");
+        out << "  " << id << " " << FileText(thread + "/comm") << ": state " << state << ", in "
+            << call << ", waiting in " << (wchan.empty() || wchan == "0" ? "-" : wchan) << "\n";
+    }
+    return out.str();
+}
+
+// Every thread's backtrace, from gdb attached for a moment; a note when there is no gdb.
+inline std::string Backtraces(pid_t pid)
+{
+    std::string output;
+    const int code =
+        children::Run({"gdb", "-nx", "-batch", "-iex", "set debuginfod enabled off", "-p",
+                       std::to_string(pid), "-ex", "thread apply all bt"},
+                      {{"DEBUGINFOD_URLS", ""}}, std::chrono::milliseconds(30000), &output);
+    if (code == 127 && output.empty())
+    {
+        return "(no gdb here, so no backtraces)\n";
+    }
+    // One line per thread found says nothing the lines above do not.
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind("[New LWP", 0) != 0)
+        {
+            kept += line + "\n";
+        }
+    }
+    if (code != 0)
+    {
+        kept += "(gdb ended with " + std::to_string(code) + ")\n";
+    }
+    return kept;
+}
 
 class Game
 {
@@ -51,6 +188,8 @@ public:
             {
                 unsetenv(name.c_str());
             }
+            // gdb may attach from beside the test, where the kernel lets only ancestors trace.
+            prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
             const int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(out, 1);
@@ -95,22 +234,22 @@ public:
     // signal (then signal holds it).
     int Wait(std::chrono::milliseconds timeout)
     {
+        if (!Started())
+        {
+            return -1;
+        }
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!ended)
         {
-            int status = 0;
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
+            // Ended but not yet reaped, its main thread's record is still there to read.
+            siginfo_t info = {};
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid)
             {
-                ended = true;
-                if (WIFEXITED(status))
-                {
-                    code = WEXITSTATUS(status);
-                }
-                else if (WIFSIGNALED(status))
-                {
-                    signal = WTERMSIG(status);
-                }
+                KeepMainThreadTimes(std::chrono::steady_clock::now());
+                int status = 0;
+                waitpid(pid, &status, 0);
+                Ended(status);
                 break;
             }
             if (std::chrono::steady_clock::now() >= end)
@@ -122,12 +261,99 @@ public:
         return code;
     }
 
+    // Holds every thread of the running game still, as the system stops a process, until
+    // Continue; false when it ended instead.
+    bool Hold()
+    {
+        if (!Running() || kill(pid, SIGSTOP) != 0)
+        {
+            return false;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WUNTRACED) != pid)
+        {
+            return false;
+        }
+        if (WIFSTOPPED(status))
+        {
+            return true;
+        }
+        Ended(status);
+        return false;
+    }
+    void Continue() { Signal(SIGCONT); }
+
+    // How long the ended game's main thread was asleep, neither on a processor nor waiting for
+    // one: the time it spent waiting on something, which a busy machine does not stretch. Up to
+    // the 20 ms of a wait's poll more; -1 when unknown.
+    double SecondsAsleep() const { return asleep; }
+
+    // How it ended, or where it stands while it runs on: for a test's messages.
+    std::string Outcome()
+    {
+        if (!Started())
+        {
+            return "the game did not start";
+        }
+        Wait(std::chrono::milliseconds(0));
+        if (!ended)
+        {
+            return "the game still runs; " + Where();
+        }
+        return signal != 0 ? "the game was ended by signal " + std::to_string(signal)
+                           : "the game ended with code " + std::to_string(code);
+    }
+
+    // Where the running game stands, for a test that gives up waiting on it: its threads as the
+    // system sees them, and their backtraces.
+    std::string Where()
+    {
+        if (Started())
+        {
+            Wait(std::chrono::milliseconds(0));
+        }
+        if (!Started() || ended)
+        {
+            return Outcome();
+        }
+        return "where the game (" + std::to_string(pid) + ") stands:\n" + Threads(pid) +
+               Backtraces(pid);
+    }
+
     int signal = 0;
 
 private:
+    void Ended(int status)
+    {
+        ended = true;
+        if (WIFEXITED(status))
+        {
+            code = WEXITSTATUS(status);
+        }
+        else if (WIFSIGNALED(status))
+        {
+            signal = WTERMSIG(status);
+        }
+    }
+
+    // The system's record of the main thread: nanoseconds on a processor, then waiting for one.
+    void KeepMainThreadTimes(std::chrono::steady_clock::time_point now)
+    {
+        std::istringstream record(FileText("/proc/" + std::to_string(pid) + "/schedstat"));
+        double running = 0.0;
+        double waiting = 0.0;
+        if (record >> running >> waiting)
+        {
+            asleep =
+                std::chrono::duration<double>(now - forked).count() - (running + waiting) / 1e9;
+        }
+    }
+
+    std::chrono::steady_clock::time_point forked = std::chrono::steady_clock::now();
     pid_t pid = -1;
     bool ended = false;
     int code = -1;
+    double asleep = -1.0;
 };
 
 } // namespace gameprocess

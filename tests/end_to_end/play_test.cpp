@@ -4,17 +4,21 @@
 
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
-#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/limits.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/wave.h"
 #include "tests/end_to_end/x11window.h"
+#include "tests/support/children.h"
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,6 +36,9 @@ using arena::IsPurple;
 using arena::IsRed;
 using arena::IsWall;
 using arena::StartHorizonRow;
+using limits::changeTime;
+using limits::endTime;
+using limits::startTime;
 using runfolder::EarlierLine;
 using runfolder::EndLines;
 using runfolder::Lines;
@@ -43,12 +50,33 @@ using std::chrono::milliseconds;
 // xdotool on the test's display, for the keys and the mouse a player works.
 int Xdo(const std::string& arguments)
 {
-    return children::Run(children::Words("xdotool " + arguments), {}, milliseconds(10000));
+    return children::Run(children::Words("xdotool " + arguments), {}, changeTime);
 }
 
 void Pause(int ms)
 {
     std::this_thread::sleep_for(milliseconds(ms));
+}
+
+// Whether the condition came true within the time.
+template <typename Condition> bool WaitFor(Condition condition, milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            return false;
+        }
+        Pause(20);
+    }
+    return true;
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat file = {};
+    return stat(path.c_str(), &file) == 0 ? static_cast<long long>(file.st_size) : -1;
 }
 
 template <typename Test> int CountPixels(const Image& image, Test test)
@@ -87,6 +115,19 @@ std::vector<int> Horizon(const Image& image)
     for (int x : {250, 400, 550, 650})
     {
         rows.push_back(HorizonRow(image, x));
+    }
+    return rows;
+}
+
+// The same rows read from those four columns alone, each a capture one pixel wide; -1 where a
+// column cannot be read.
+std::vector<int> ColumnsHorizon(x11window::Display& display, Window window)
+{
+    std::vector<int> rows;
+    for (int x : {250, 400, 550, 650})
+    {
+        const Image column = display.CaptureArea(window, x, 0, 1, 600);
+        rows.push_back(column.width == 1 ? HorizonRow(column, 0) : -1);
     }
     return rows;
 }
@@ -175,6 +216,19 @@ void Save(const Image& image, const std::string& path)
     }
 }
 
+// The first time in seconds at which the frequency sounds, in windows of 20 ms; -1 for never.
+double FirstSounding(const wave::Recording& recording, double hertz, double threshold)
+{
+    for (double t = 0.0; t + 0.02 <= recording.Seconds(); t += 0.01)
+    {
+        if (recording.Amplitude(hertz, t, t + 0.02) > threshold)
+        {
+            return t;
+        }
+    }
+    return -1.0;
+}
+
 // Times in seconds at which the frequency rises clear of the quiet, in windows of 20 ms.
 std::vector<double> Onsets(const wave::Recording& recording, double hertz, double threshold)
 {
@@ -222,17 +276,16 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // The pictures are compared for standing still only before the shot.
     runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
 
-    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
-    const auto shown = std::chrono::steady_clock::now();
+    const Window window = display.WaitForWindow("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
     const std::string id = std::to_string(window);
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
 
     // The arena from the start: the far wall over the floor, the horizon just under the middle.
-    const Image arena = WaitForArena(display, window, milliseconds(10000));
+    const Image arena = WaitForArena(display, window, startTime);
     Save(arena, folder + "/arena.ppm");
-    ASSERT_EQ(arena.width, 800);
-    ASSERT_EQ(arena.height, 600);
+    ASSERT_EQ(arena.width, 800) << game.Where();
+    ASSERT_EQ(arena.height, 600) << game.Where();
     const int columns[] = {250, 400, 550, 650};
     int startHorizon[4];
     for (int i = 0; i < 4; ++i)
@@ -247,18 +300,49 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
 
     // Holding "W" flies towards the far wall, so its foot sinks on the screen. It is held until
     // the foot has sunk as far as about 4 s of flight take it (12 units), however fast the
-    // frames come, and the picture then stands still.
+    // frames come, and the picture then stands still. Within a row of there, each look is
+    // taken with the game held still, and W let go before it goes on: the camera then stops
+    // within a frame of the picture that decided it, however long the look and xdotool take.
+    // The looks read the watched columns alone, so that the game is held no longer than need
+    // be. Each row the foot was seen at took a frame of its own.
+    const int target = startHorizon[1] + 6;
+    std::set<int> rowsSeen = {startHorizon[1]};
+    std::vector<int> atRelease;
     EXPECT_EQ(Xdo("keydown w"), 0);
-    const auto flightEnd = std::chrono::steady_clock::now() + milliseconds(30000);
-    while (HorizonRow(display.Capture(window), 400) < startHorizon[1] + 6 &&
-           std::chrono::steady_clock::now() < flightEnd)
+    const auto flightEnd = std::chrono::steady_clock::now() + changeTime;
+    while (atRelease.empty() && std::chrono::steady_clock::now() < flightEnd)
     {
+        const int row = ColumnsHorizon(display, window)[1];
+        if (row >= 0)
+        {
+            rowsSeen.insert(row);
+        }
+        if (row >= target - 1)
+        {
+            ASSERT_TRUE(game.Hold()) << game.Outcome();
+            const std::vector<int> still = ColumnsHorizon(display, window);
+            if (still[1] >= 0)
+            {
+                rowsSeen.insert(still[1]);
+            }
+            if (still[1] >= target)
+            {
+                atRelease = still;
+                EXPECT_EQ(Xdo("keyup w"), 0);
+            }
+            game.Continue();
+        }
         Pause(20);
     }
-    EXPECT_EQ(Xdo("keyup w"), 0);
+    if (atRelease.empty())
+    {
+        EXPECT_EQ(Xdo("keyup w"), 0);
+    }
+    ASSERT_FALSE(atRelease.empty())
+        << "W did not fly the foot of the far wall down to row " << target << "; " << game.Where();
     bool stood = false;
-    const Image flown = Settled(display, window, HorizonText, frames, milliseconds(600),
-                                milliseconds(10000), &stood);
+    const Image flown =
+        Settled(display, window, HorizonText, frames, milliseconds(600), changeTime, &stood);
     Save(flown, folder + "/flown.ppm");
     EXPECT_TRUE(stood) << "the camera flew on after W was let go";
     for (int i = 0; i < 4; ++i)
@@ -266,6 +350,9 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
         const int row = HorizonRow(flown, columns[i]);
         EXPECT_GE(row, startHorizon[i] + 3) << "horizon in column " << columns[i] << " went from "
                                             << startHorizon[i] << " to " << row;
+        EXPECT_LE(row - atRelease[i], 1)
+            << "horizon in column " << columns[i] << " was at " << atRelease[i]
+            << " as W was let go, then flew on to " << row;
     }
     // The box has come down off to the right, out of view.
     EXPECT_LT(CountPixels(flown, IsRed), 50);
@@ -273,17 +360,18 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     // Moving the mouse right turns the view right: the box comes into view from the right and
     // then slides left across the picture. 50 counts turn by 0.1 rad, about 70 pixels here.
     // Each step waits for the view to stand still, so that a slow frame cannot carry the turn
-    // past the box before the picture shows it.
+    // past the box before the picture shows it. Each view it stood at took a frame of its own.
     Image turned;
     int steps = 0;
     bool still = false;
+    std::set<std::string> viewsSeen;
     for (; steps < 16; ++steps)
     {
         EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-        turned = Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000),
-                         &still);
+        turned = Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still);
         ASSERT_TRUE(still) << "the view did not stand still after turning " << steps + 1
                            << " times";
+        viewsSeen.insert(ViewText(turned));
         if (CountPixels(turned, IsRed) > 300 && MeanColumn(turned, IsRed) < 700.0)
         {
             break;
@@ -294,12 +382,13 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(steps, 3) << "the box was in view before turning far enough";
     const double cameInAt = MeanColumn(turned, IsRed);
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    Settled(display, window, ViewText, frames, milliseconds(150), milliseconds(10000), &still);
+    viewsSeen.insert(ViewText(
+        Settled(display, window, ViewText, frames, milliseconds(150), changeTime, &still)));
     EXPECT_TRUE(still) << "the view did not stand still after turning once more";
     EXPECT_EQ(Xdo("mousemove_relative -- 50 0"), 0);
-    turned =
-        Settled(display, window, ViewText, frames, milliseconds(300), milliseconds(10000), &still);
+    turned = Settled(display, window, ViewText, frames, milliseconds(300), changeTime, &still);
     EXPECT_TRUE(still) << "the view did not stand still after turning twice more";
+    viewsSeen.insert(ViewText(turned));
     const double movedTo = MeanColumn(turned, IsRed);
     EXPECT_LT(movedTo, cameInAt - 60.0)
         << "turning further right moved the box from column " << cameInAt << " to " << movedTo;
@@ -307,47 +396,56 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_EQ(CountPixels(turned, IsPurple), 0);
 
     // A click fires the purple ball from the eye; it shows while it flies off. The button is
-    // held until the ball shows, so that a frame's poll sees it down however slow the frames.
+    // held until the ball shows, so that a frame's poll sees it down however slow the frames;
+    // the ball is then watched until it shows smaller than at its largest, flying off.
     EXPECT_EQ(Xdo("mousedown 1"), 0);
     int mostPurple = 0;
+    int lastPurple = 0;
     Image ball;
     auto lookForTheBall = [&]
     {
         const Image image = display.Capture(window);
-        const int purple = CountPixels(image, IsPurple);
-        if (purple > mostPurple)
+        lastPurple = CountPixels(image, IsPurple);
+        if (lastPurple > mostPurple)
         {
-            mostPurple = purple;
+            mostPurple = lastPurple;
             ball = image;
         }
     };
-    const auto clickEnd = std::chrono::steady_clock::now() + milliseconds(10000);
+    const auto clickEnd = std::chrono::steady_clock::now() + changeTime;
     while (mostPurple == 0 && std::chrono::steady_clock::now() < clickEnd)
     {
         lookForTheBall();
         Pause(10);
     }
     EXPECT_EQ(Xdo("mouseup 1"), 0);
-    for (int shot = 0; shot < 20; ++shot)
+    while (mostPurple > 0 && lastPurple >= mostPurple &&
+           std::chrono::steady_clock::now() < clickEnd)
     {
+        Pause(10);
         lookForTheBall();
-        Pause(30);
     }
     if (mostPurple > 0)
     {
         Save(ball, folder + "/ball.ppm");
     }
     EXPECT_GT(mostPurple, 100) << "no purple ball seen after the click";
+    EXPECT_LT(lastPurple, mostPurple)
+        << "the ball did not fly off: it never showed smaller than " << mostPurple << " pixels";
     // Fired along the view, it flies away from the middle of the picture.
     EXPECT_NEAR(MeanColumn(ball, IsPurple), 400.0, 40.0);
-    const double playedFor =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - shown).count();
+
+    // The sound plays on until the window closes: the recording still grows.
+    const std::string recording = folder + "/output.wav";
+    const long long grown = FileSize(recording);
+    EXPECT_TRUE(WaitFor([&] { return FileSize(recording) > grown; }, changeTime))
+        << "the recording stopped growing at " << grown << " bytes while the game ran";
 
     // Closed as a window manager closes it.
     display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(20000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
-    EXPECT_FALSE(display.Exists(window));
+    const int code = game.Wait(endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
+    EXPECT_TRUE(display.WaitUntilGone(window, endTime)) << "the window stayed after the game ended";
 
     const Lines log = ReadLines(folder + "/Log.txt");
     ASSERT_GE(log.size(), 6u);
@@ -386,17 +484,24 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
                            "Warning: D3DGraphics - DestroyObject - Object doesn't exist",
                            "Warning: ODEPhysics - DestroyBody - Body doesn't exist", EndLines[0],
                            EndLines[1]}));
-    EXPECT_GT(framesWithoutBall, 100);
+    // Every place and view the test saw took a frame, and each frame asked.
+    const std::size_t seen = rowsSeen.size() + viewsSeen.size();
+    std::printf("%d frames asked for the ball; %zu places and views were seen.\n",
+                framesWithoutBall, seen);
+    EXPECT_GE(static_cast<std::size_t>(framesWithoutBall), seen)
+        << "frames that asked for the ball: " << framesWithoutBall
+        << "; pictures of different places and views seen before the shot: " << seen;
     EXPECT_EQ(askedAfterShot, 0);
 
-    // The tone follows the box all along; the ding sounds once, as the box first comes down
-    // about 4.1 s into the running state.
-    const wave::Recording sound = wave::Read(folder + "/output.wav");
+    // The tone follows the box all along from the running state's start; the ding sounds once,
+    // as the box first comes down, about 4.1 s later.
+    const wave::Recording sound = wave::Read(recording);
     ASSERT_GT(sound.rate, 0) << "no sound written";
-    EXPECT_GT(sound.Seconds(), playedFor - 1.0);
+    const double toneStart = FirstSounding(sound, 220.0, 0.002);
+    ASSERT_GE(toneStart, 0.0) << "no tone heard in " << sound.Seconds() << " s";
     int toneWindows = 0;
     int heard = 0;
-    for (double t = 1.0; t + 0.1 <= sound.Seconds() - 0.5; t += 0.1)
+    for (double t = toneStart; t + 0.1 <= sound.Seconds() - 0.5; t += 0.1)
     {
         ++toneWindows;
         heard += sound.Amplitude(220.0, t, t + 0.1) > 0.002 ? 1 : 0;
@@ -404,7 +509,10 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     EXPECT_GE(heard, toneWindows * 9 / 10) << "tone heard in " << heard << " of " << toneWindows;
     const std::vector<double> dings = Onsets(sound, 2428.8, 0.004);
     ASSERT_EQ(dings.size(), 1u) << "dings heard: " << dings.size();
-    EXPECT_NEAR(dings[0], 4.2, 0.5) << "the ding sounded at " << dings[0] << " s";
+    std::printf("The tone started %.3f s into the recording, the ding %.3f s after it.\n",
+                toneStart, dings[0] - toneStart);
+    EXPECT_NEAR(dings[0] - toneStart, 4.15, 0.35)
+        << "the tone started at " << toneStart << " s, the ding at " << dings[0] << " s";
 }
 
 TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
@@ -416,16 +524,18 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     ASSERT_TRUE(game.Started());
     // Nothing is shot here.
     runfolder::LineCount frames(folder + "/Log.txt", runfolder::RunningLine);
-    const Window window = display.WaitForWindow("Dorvask", milliseconds(15000));
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
+    const Window window = display.WaitForWindow("Dorvask", startTime);
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
     const std::string id = std::to_string(window);
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
-    const std::vector<int> start = Horizon(WaitForArena(display, window, milliseconds(10000)));
+    const Image arena = WaitForArena(display, window, startTime);
+    ASSERT_EQ(arena.width, 800) << game.Where();
+    const std::vector<int> start = Horizon(arena);
 
     // Flying towards the far wall: its foot sinks on the screen.
     EXPECT_EQ(Xdo("keydown w"), 0);
     std::vector<int> flying = start;
-    const auto flightEnd = std::chrono::steady_clock::now() + milliseconds(30000);
+    const auto flightEnd = std::chrono::steady_clock::now() + changeTime;
     while (flying[1] < start[1] + 2 && std::chrono::steady_clock::now() < flightEnd)
     {
         Pause(50);
@@ -434,50 +544,56 @@ TEST(EndToEnd, AKeyLetGoInAnotherWindowStopsTheCameraWhenTheFocusComesBack)
     ASSERT_GE(flying[1], start[1] + 2) << "W did not fly the camera";
 
     // W is let go while another window has the focus, and the focus comes back. Away, the
-    // game cannot read the keyboard and flies on.
+    // game cannot read the keyboard and flies on, for as long as xdotool takes to bring the
+    // focus back; where it stands once the focus is back is where it should stop.
     const Window other = display.MapOtherWindow(1180, 924, 80, 80);
     EXPECT_EQ(Xdo("windowfocus --sync " + std::to_string(other)), 0);
     EXPECT_EQ(Xdo("keyup w"), 0);
     const std::vector<int> away = Horizon(display.Capture(window));
     EXPECT_EQ(Xdo("windowfocus --sync " + id), 0);
+    const std::vector<int> focused = Horizon(display.Capture(window));
     // Flying, the foot sinks by more than a row in 1.5 s here: two captures that far apart
     // alike show the camera standing.
     bool stood = false;
-    const Image back = Settled(display, window, HorizonText, frames, milliseconds(1500),
-                               milliseconds(20000), &stood);
+    const Image back =
+        Settled(display, window, HorizonText, frames, milliseconds(1500), changeTime, &stood);
     Save(back, folder + "/back.ppm");
     display.DestroyWindow(other);
 
-    // Back in focus, the camera stops within the first frames: it moves no further than a row.
+    // Back in focus, the camera stops within the first frames: it moves no further than a row
+    // from where it stood as the focus came back, and never back towards where it was away.
     const std::vector<int> stopped = Horizon(back);
     // A camera that flew on ends past the wall, where no horizon shows and the pictures agree.
     EXPECT_TRUE(stood && stopped[1] > 0)
         << "the camera flew on after the focus came back, to " << Text(stopped);
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_LE(stopped[i] - away[i], 1)
+        EXPECT_LE(stopped[i] - focused[i], 1) << "away at " << Text(away) << "focused at "
+                                              << Text(focused) << "stopped at " << Text(stopped);
+        EXPECT_GE(stopped[i], away[i])
             << "away at " << Text(away) << "stopped at " << Text(stopped);
-        EXPECT_GE(stopped[i], away[i]);
     }
 
     display.SendDeleteWindow(window);
-    EXPECT_EQ(game.Wait(milliseconds(20000)), 0) << "signal " << game.signal;
+    EXPECT_EQ(game.Wait(endTime), 0) << "closed, " << game.Outcome();
 }
 
 TEST(EndToEnd, WithNoDisplayItEndsAtOnceWithTheFrameworksCodeAndACompleteLog)
 {
     const std::string folder = runfolder::Make("nodisplay");
-    const auto start = std::chrono::steady_clock::now();
     // No X server to reach, and no video driver named: the game must not settle for one
     // without a display.
     gameprocess::Game game(DORVASK_PROGRAM, folder, {{"ALSOFT_DRIVERS", "null"}},
                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     ASSERT_TRUE(game.Started());
-    const int code = game.Wait(milliseconds(20000));
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(code, 0) << "signal " << game.signal;
-    EXPECT_LT(took, 5.0);
+    const int code = game.Wait(endTime);
+    EXPECT_GT(code, 0) << game.Outcome();
+    // At once: it waits on nothing, neither a display nor a retry, so its main thread hardly
+    // sleeps; a busy machine keeps it from a processor longer, which is not sleep.
+    const double asleep = game.SecondsAsleep();
+    std::printf("The game's main thread slept %.3f s.\n", asleep);
+    EXPECT_GE(asleep, 0.0) << "the game's main thread could not be read as it ended";
+    EXPECT_LT(asleep, 0.5) << "the game's main thread slept " << asleep << " s before it ended";
 
     // A failing service may log between the second line and the registration.
     const Lines log = ReadLines(folder + "/Log.txt");

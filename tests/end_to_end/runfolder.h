@@ -4,6 +4,7 @@
 
 #include "tests/support/children.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,20 +34,24 @@ inline std::string CurrentFolder()
     return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
 }
 
-// The folder, named under the working directory, made afresh.
+// The folder, named under the working directory, made afresh; a failure to make it fails the
+// test, since the run would then find what an earlier one left.
 inline std::string Make(const std::string& name)
 {
     const std::string folder = CurrentFolder() + "/" + name;
-    children::Run({"rm", "-rf", folder}, {}, std::chrono::milliseconds(30000));
-    mkdir(folder.c_str(), 0755);
+    const int removed = children::Run({"rm", "-rf", folder}, {}, std::chrono::milliseconds(30000));
+    EXPECT_EQ(removed, 0) << "rm -rf " << folder;
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
     for (const char* sound : {"Tone.wav", "Ding.wav"})
     {
         std::ifstream in(std::string(DORVASK_RUN_DIR) + "/" + sound, std::ios::binary);
         std::ofstream out(folder + "/" + sound, std::ios::binary);
         out << in.rdbuf();
+        EXPECT_TRUE(in && out) << "copying " << sound << " into " << folder;
     }
     std::ofstream log(folder + "/Log.txt");
     log << EarlierLine << "\n";
+    EXPECT_TRUE(log.flush()) << folder << "/Log.txt";
     return folder;
 }
 

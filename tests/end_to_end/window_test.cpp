@@ -7,11 +7,12 @@
 
 // Xlib's macros come after the test framework.
 #include "tests/end_to_end/arena.h"
-#include "tests/support/children.h"
 #include "tests/end_to_end/gameprocess.h"
+#include "tests/end_to_end/limits.h"
 #include "tests/end_to_end/runfolder.h"
 #include "tests/end_to_end/x11window.h"
 #include "tests/end_to_end/xserver.h"
+#include "tests/support/children.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -28,6 +29,8 @@ using arena::HorizonRow;
 using arena::IsFloor;
 using arena::IsWall;
 using arena::StartHorizonRow;
+using limits::changeTime;
+using limits::startTime;
 using runfolder::EndLines;
 using runfolder::Lines;
 using runfolder::ReadLines;
@@ -37,10 +40,6 @@ using std::chrono::milliseconds;
 using x11window::Image;
 using x11window::Pixel;
 using Geometry = x11window::Display::Geometry;
-
-const milliseconds startTime(60000);
-// Every change here waits on what it should bring about, never longer than this.
-const milliseconds changeTime(30000);
 
 // Whether the picture is the arena from the starting eye drawn over the whole window: the far
 // wall at the top corners, the floor at the bottom ones, and across the width the horizon where
@@ -76,24 +75,64 @@ bool CoversTheScreen(const Geometry& g)
     return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0;
 }
 
+// Maximised under openbox: across the whole width, from under its title bar down to the
+// screen's bottom edge. On the way there openbox grows the window before it moves the frame,
+// so the final size shows for a moment in the wrong place.
+bool Maximised(const Geometry& g)
+{
+    return g.x == 0 && g.width == 1280 && g.y > 0 && g.y < 64 && g.y + g.height == 1024;
+}
+
+// Alone under a tiling manager: wholly on the screen, each edge within a bar, a border and a gap
+// of the screen's (dwm's bar above, bspwm's gaps all round).
+bool Tiled(const Geometry& g)
+{
+    const int margin = 32;
+    return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1280 && g.y + g.height <= 1024 &&
+           g.x <= margin && g.y <= margin && 1280 - (g.x + g.width) <= margin &&
+           1024 - (g.y + g.height) <= margin;
+}
+
 std::string Text(const Geometry& g)
 {
     return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
            "+" + std::to_string(g.y);
 }
 
-// Waits until the window's geometry passes the test and then its picture fills it; false after
-// the time is up, with what was seen last.
+// What a wait for a picture saw last: the geometry, and what the capture made of it.
+struct Seen
+{
+    Geometry geometry;
+    bool read;   // the window was viewable and wholly on the screen
+    bool filled; // the picture filled the window
+};
+
+std::string Text(const Seen& seen)
+{
+    return Text(seen.geometry) + (!seen.read    ? ", not readable"
+                                  : seen.filled ? ", the picture filling it"
+                                                : ", the picture not filling it");
+}
+
+// Waits until one capture finds the window's geometry passing the test and its picture filling
+// it; false after the time is up, with what was seen last.
 bool WaitForPicture(x11window::Display& display, Window window,
-                    const std::function<bool(const Geometry&)>& wanted, Geometry* seen)
+                    const std::function<bool(const Geometry&)>& wanted, Seen* seen)
 {
     const auto end = std::chrono::steady_clock::now() + changeTime;
     do
     {
-        *seen = display.GeometryOf(window);
-        if (wanted(*seen) && FillsWindow(display.Capture(window)))
+        *seen = {display.GeometryOf(window), false, false};
+        // Captured only once it looks right; the capture's own reading of the geometry decides.
+        if (wanted(seen->geometry))
         {
-            return true;
+            const Image image = display.Capture(window, &seen->geometry);
+            seen->read = image.width > 0;
+            seen->filled = seen->read && FillsWindow(image);
+            if (seen->filled && wanted(seen->geometry))
+            {
+                return true;
+            }
         }
         std::this_thread::sleep_for(milliseconds(50));
     } while (std::chrono::steady_clock::now() < end);
@@ -104,7 +143,7 @@ bool WaitForPicture(x11window::Display& display, Window window,
 int Xdo(const xserver::Server& server, const std::string& arguments)
 {
     return children::Run(children::Words("xdotool " + arguments), {{"DISPLAY", server.Name()}},
-                         milliseconds(10000));
+                         changeTime);
 }
 
 // True while the game runs; once it has ended, its code or signal is kept in it.
@@ -131,10 +170,10 @@ void WaitUntilRunning(gameprocess::Game& game, const std::string& folder,
 {
     ASSERT_TRUE(game.Started());
     ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
-        << "the game never reached its running state";
+        << "the game never reached its running state; " << game.Where();
     ASSERT_TRUE(display.IsOpen());
     *window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(*window, 0u) << "no window titled Dorvask";
+    ASSERT_NE(*window, 0u) << "no window titled Dorvask; " << game.Where();
 }
 
 // Closes the window as a window manager's close button does; the game ends with code 0 and its
@@ -143,8 +182,8 @@ Lines ExpectClosedAsUsual(x11window::Display& display, Window window, gameproces
                           const std::string& folder)
 {
     display.SendDeleteWindow(window);
-    const int code = game.Wait(milliseconds(60000));
-    EXPECT_EQ(code, 0) << "signal " << game.signal;
+    const int code = game.Wait(limits::endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
     const Lines log = ReadLines(folder + "/Log.txt");
     EXPECT_GE(log.size(), 2u);
     if (log.size() >= 2)
@@ -185,14 +224,11 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     gameprocess::Game game(StartOn(server, folder));
     ASSERT_TRUE(game.Started());
     const Window window = display.WaitForClient("Dorvask", startTime);
-    ASSERT_NE(window, 0u) << "no window titled Dorvask";
-    Geometry seen = {};
+    ASSERT_NE(window, 0u) << "no window titled Dorvask; " << game.Where();
+    Seen seen = {};
 
     // Maximised from the start: as wide as the screen, under the manager's title bar.
-    EXPECT_TRUE(WaitForPicture(
-        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
-        &seen))
-        << "maximised: " << Text(seen);
+    EXPECT_TRUE(WaitForPicture(display, window, Maximised, &seen)) << "maximised: " << Text(seen);
 
     display.ChangeState(window, false, "_NET_WM_STATE_MAXIMIZED_VERT",
                         "_NET_WM_STATE_MAXIMIZED_HORZ");
@@ -210,7 +246,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
         display, window, [](const Geometry& g) { return g.width == 1000 && g.height == 700; },
         &seen))
         << "dragged: " << Text(seen);
-    const Geometry windowed = seen;
+    const Geometry windowed = seen.geometry;
 
     // Alt+Enter: the display covered, then the window back where and as it was.
     EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
@@ -223,9 +259,7 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
 
     display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
                         "_NET_WM_STATE_MAXIMIZED_HORZ");
-    EXPECT_TRUE(WaitForPicture(
-        display, window, [](const Geometry& g) { return g.width == 1280 && g.height < 1024; },
-        &seen))
+    EXPECT_TRUE(WaitForPicture(display, window, Maximised, &seen))
         << "maximised again: " << Text(seen);
 
     const Lines log = ExpectClosedAsUsual(display, window, game, folder);
@@ -235,12 +269,6 @@ TEST(Window, UnderAManagerThatMaximisesEveryWindowThePictureFillsWhateverTheWind
     {
         EXPECT_EQ(line.find("DXUT"), std::string::npos) << line;
     }
-}
-
-// Under a tiling manager the window fills most of the screen when it is alone on it.
-bool Tiled(const Geometry& g)
-{
-    return g.width > 1000 && g.height > 900;
 }
 
 TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
@@ -278,14 +306,12 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
         // Asked before, the manager would not know the window and leave the request alone.
         ASSERT_TRUE(display.WaitForManaged(window, changeTime))
             << row.program << " did not take the window over";
-        Geometry seen = {};
+        Seen seen = {};
         if (row.frames)
         {
             display.ChangeState(window, true, "_NET_WM_STATE_MAXIMIZED_VERT",
                                 "_NET_WM_STATE_MAXIMIZED_HORZ");
-            EXPECT_TRUE(WaitForPicture(
-                display, window,
-                [](const Geometry& g) { return g.width == 1280 && g.height < 1024; }, &seen))
+            EXPECT_TRUE(WaitForPicture(display, window, Maximised, &seen))
                 << row.program << ", maximised: " << Text(seen);
         }
         else
@@ -293,6 +319,13 @@ TEST(Window, AManagerThatComesAfterTheGameSizesItsWindow)
             EXPECT_TRUE(WaitForPicture(display, window, Tiled, &seen))
                 << row.program << ", tiled: " << Text(seen);
         }
+
+        // The window is the manager's now: the game has given up the resizes it took while no
+        // manager ran, and keeps no override-redirect; either would shut the manager out.
+        const x11window::Display::Redirects redirects = display.RedirectsOf(window);
+        ASSERT_TRUE(redirects.read) << row.program << ": the window's attributes";
+        EXPECT_FALSE(redirects.overrideRedirect) << row.program << ": override-redirect set";
+        EXPECT_FALSE(redirects.resizesTaken) << row.program << ": ResizeRedirect still selected";
 
         ExpectClosedAsUsual(display, window, game, folder);
     }
@@ -345,17 +378,21 @@ TEST(Window, UnderATilingManagerThatFramesNothingTheWindowTakesEveryTileItIsGive
 
         // A main window, tiled as every other one is, not a dialog floated at its own size.
         EXPECT_EQ(display.TransientFor(window), 0u) << row.name;
-        Geometry seen = {};
+        Seen seen = {};
         ASSERT_TRUE(WaitForPicture(display, window, Tiled, &seen))
             << row.name << ", alone: " << Text(seen);
-        const Geometry alone = seen;
+        const Geometry alone = seen.geometry;
 
         // A second client opens beside it and the tile narrows; it closes and the tile is whole
         // again.
         const Window other = display.MapOtherWindow(0, 0, 300, 300);
         EXPECT_TRUE(WaitForPicture(
             display, window,
-            [&](const Geometry& g) { return g.width < alone.width - 200 && g.height > 900; },
+            [&](const Geometry& g)
+            {
+                return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1280 && g.y + g.height <= 1024 &&
+                       g.width < alone.width - 200 && g.height > 900;
+            },
             &seen))
             << row.name << ", beside another: " << Text(seen);
         display.DestroyWindow(other);
@@ -365,12 +402,12 @@ TEST(Window, UnderATilingManagerThatFramesNothingTheWindowTakesEveryTileItIsGive
 
         // Steady play: nothing is asked of the manager, so nothing comes back.
         display.WatchConfigure(window);
-        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing";
+        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing; " << game.Where();
         EXPECT_EQ(display.ConfigureEvents(window), 0) << row.name;
 
         // Another program asks for a size; the manager keeps its tile.
         display.Resize(window, 500, 400);
-        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing";
+        EXPECT_TRUE(drawn(30)) << row.name << ": the game stopped drawing; " << game.Where();
         EXPECT_TRUE(WaitForPicture(
             display, window, [&](const Geometry& g) { return Text(g) == Text(alone); }, &seen))
             << row.name << ", after a resize request: " << Text(seen);
@@ -416,7 +453,7 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
         seen = display.GeometryOf(window);
     } while ((seen.width == before.width || seen.width == 32767 || seen.height == 32767) &&
              Alive(game) && std::chrono::steady_clock::now() < end);
-    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_TRUE(Alive(game)) << game.Outcome();
     ASSERT_LT(seen.width, 32767) << Text(seen);
     ASSERT_LT(seen.height, 32767) << Text(seen);
     ASSERT_GT(seen.width, before.width) << Text(seen);
@@ -450,7 +487,7 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
         }
         EXPECT_TRUE(drawn) << corner.name << " of " << Text(seen);
     }
-    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_TRUE(Alive(game)) << game.Outcome();
 
     ExpectClosedAsUsual(display, window, game, folder);
 }
@@ -482,11 +519,11 @@ TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePla
         }
     }
     EXPECT_TRUE(refused) << "no refusal traced";
-    Geometry seen = {};
+    Seen seen = {};
     EXPECT_TRUE(WaitForPicture(
         display, window, [&](const Geometry& g) { return Text(g) == Text(windowed); }, &seen))
         << "after the refusal: " << Text(seen) << ", was " << Text(windowed);
-    ASSERT_TRUE(Alive(game)) << "the game ended, signal " << game.signal;
+    ASSERT_TRUE(Alive(game)) << game.Outcome();
 
     ExpectClosedAsUsual(display, window, game, folder);
 }

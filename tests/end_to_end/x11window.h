@@ -34,11 +34,17 @@ struct Image
     const Pixel& At(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
 };
 
-// Other clients' windows may vanish between listing them and asking about them; that error alone
-// is expected. Any other ends the test as Xlib's own handler would.
+// Other clients' windows may vanish between listing them and asking about them; and an image X
+// finds not readable now (which the checks made before a capture leave no room for) is an empty
+// capture. Those errors alone are expected: any other ends the test as Xlib's own handler would.
 inline int IgnoreVanishedWindows(::Display* display, XErrorEvent* error)
 {
-    if (error->error_code == BadWindow)
+    // X_GetImage; X11/Xproto.h, which names it, clashes with the Windows types of the tests
+    // that include this.
+    const int getImage = 73;
+    if (error->error_code == BadWindow ||
+        (error->request_code == getImage &&
+         (error->error_code == BadMatch || error->error_code == BadDrawable)))
     {
         return 0;
     }
@@ -83,38 +89,36 @@ public:
         return 0;
     }
 
-    // Whether the window still exists.
-    bool Exists(Window window)
+    struct Geometry
     {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        int x;
+        int y;
+        int width;
+        int height;
+    };
+
+    // Whether the window is gone within the time, as the server destroys a client's windows
+    // once it has handled the client's end.
+    bool WaitUntilGone(Window window, std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        do
         {
-            return false;
-        }
-        bool found = false;
-        for (unsigned int i = 0; i < count; ++i)
-        {
-            found = found || children[i] == window;
-        }
-        if (children != nullptr)
-        {
-            XFree(children);
-        }
-        return found;
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, window, &attributes))
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
-    // What the window shows now; empty when it cannot be read.
-    Image Capture(Window window)
+    // What the whole window shows now; empty unless it is viewable and wholly on the screen.
+    // With at given, where the window stood and how big it was as it was read.
+    Image Capture(Window window, Geometry* at = nullptr)
     {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, window, &attributes))
-        {
-            return Image();
-        }
-        return CaptureArea(window, 0, 0, attributes.width, attributes.height);
+        return Shoot(window, true, 0, 0, 0, 0, at);
     }
 
     // A plain mapped window of the test's own at (x, y), for the focus to go to; the caller
@@ -198,56 +202,32 @@ public:
         return false;
     }
 
-    struct Geometry
-    {
-        int x;
-        int y;
-        int width;
-        int height;
-    };
-
-    // Where the window is on the root window and how big, inside any frame; all 0 when unknown.
+    // Where the window is on the root window and how big, inside any frame, read at one moment;
+    // all 0 when unknown.
     Geometry GeometryOf(Window window)
     {
         Geometry geometry = {0, 0, 0, 0};
         XWindowAttributes attributes;
-        Window child = 0;
-        if (XGetWindowAttributes(display, window, &attributes) &&
-            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &geometry.x,
-                                  &geometry.y, &child))
+        XGrabServer(display);
+        if (Place(window, &attributes, &geometry.x, &geometry.y))
         {
             geometry.width = attributes.width;
             geometry.height = attributes.height;
         }
+        else
+        {
+            geometry = {0, 0, 0, 0};
+        }
+        XUngrabServer(display);
+        XFlush(display);
         return geometry;
     }
 
-    // What a part of the window shows now, which must lie on the screen; empty when it cannot
-    // be read.
+    // What a part of the window shows now; empty unless the window is viewable and the part
+    // lies within it, on the screen and inside every window it is in.
     Image CaptureArea(Window window, int x, int y, int width, int height)
     {
-        Image image;
-        XImage* shot = XGetImage(display, window, x, y, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), AllPlanes, ZPixmap);
-        if (shot == nullptr)
-        {
-            return image;
-        }
-        image.width = width;
-        image.height = height;
-        image.pixels.reserve(static_cast<std::size_t>(width * height));
-        for (int row = 0; row < height; ++row)
-        {
-            for (int column = 0; column < width; ++column)
-            {
-                const unsigned long value = XGetPixel(shot, column, row);
-                image.pixels.push_back({Channel(value, shot->red_mask),
-                                        Channel(value, shot->green_mask),
-                                        Channel(value, shot->blue_mask)});
-            }
-        }
-        XDestroyImage(shot);
-        return image;
+        return Shoot(window, false, x, y, width, height, nullptr);
     }
 
     // As a program moves and sizes another's window, through the window manager if one runs.
@@ -304,6 +284,25 @@ public:
         XSync(display, False);
     }
 
+    // What keeps a window manager from the window: its override-redirect flag, and any client
+    // (as the game itself while no manager runs) taking its resizes through ResizeRedirect.
+    struct Redirects
+    {
+        bool read;
+        bool overrideRedirect;
+        bool resizesTaken;
+    };
+    Redirects RedirectsOf(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+        {
+            return {false, false, false};
+        }
+        return {true, attributes.override_redirect != 0,
+                (attributes.all_event_masks & ResizeRedirectMask) != 0};
+    }
+
     // The window the window is transient for, 0 for none.
     Window TransientFor(Window window)
     {
@@ -333,6 +332,102 @@ public:
     }
 
 private:
+    // The window's attributes and the root position of its inside, in one request each.
+    bool Place(Window window, XWindowAttributes* attributes, int* x, int* y)
+    {
+        Window child = 0;
+        return XGetWindowAttributes(display, window, attributes) &&
+               XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y,
+                                     &child);
+    }
+
+    // Whether the part of the window, in its own coordinates, shows wholly: it lies within the
+    // window and inside each window above it up to the root, which is the screen. Overlapping
+    // windows aside, X then has every pixel of it.
+    bool Unclipped(Window window, int x, int y, int width, int height)
+    {
+        Window current = window;
+        while (current != DefaultRootWindow(display))
+        {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, current, &root, &parent, &children, &count))
+            {
+                return false;
+            }
+            if (children != nullptr)
+            {
+                XFree(children);
+            }
+            XWindowAttributes attributes;
+            int left = 0;
+            int top = 0;
+            Window child = 0;
+            if (!XGetWindowAttributes(display, parent, &attributes) ||
+                !XTranslateCoordinates(display, window, parent, x, y, &left, &top, &child) ||
+                left < 0 || top < 0 || left + width > attributes.width ||
+                top + height > attributes.height)
+            {
+                return false;
+            }
+            current = parent;
+        }
+        return true;
+    }
+
+    // The whole window, or the part of it, read with the server grabbed, so that the window
+    // cannot move, change size or go between the checks and the image.
+    Image Shoot(Window window, bool whole, int x, int y, int width, int height, Geometry* at)
+    {
+        Image image;
+        XImage* shot = nullptr;
+        XGrabServer(display);
+        XWindowAttributes attributes;
+        int left = 0;
+        int top = 0;
+        if (Place(window, &attributes, &left, &top) && attributes.map_state == IsViewable)
+        {
+            if (whole)
+            {
+                width = attributes.width;
+                height = attributes.height;
+            }
+            if (width > 0 && height > 0 && x >= 0 && y >= 0 && x + width <= attributes.width &&
+                y + height <= attributes.height && Unclipped(window, x, y, width, height))
+            {
+                shot = XGetImage(display, window, x, y, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), AllPlanes, ZPixmap);
+            }
+            if (at != nullptr)
+            {
+                *at = {left, top, attributes.width, attributes.height};
+            }
+        }
+        XUngrabServer(display);
+        XFlush(display);
+        if (shot == nullptr)
+        {
+            return image;
+        }
+        image.width = width;
+        image.height = height;
+        image.pixels.reserve(static_cast<std::size_t>(width * height));
+        for (int row = 0; row < height; ++row)
+        {
+            for (int column = 0; column < width; ++column)
+            {
+                const unsigned long value = XGetPixel(shot, column, row);
+                image.pixels.push_back({Channel(value, shot->red_mask),
+                                        Channel(value, shot->green_mask),
+                                        Channel(value, shot->blue_mask)});
+            }
+        }
+        XDestroyImage(shot);
+        return image;
+    }
+
     static int Channel(unsigned long value, unsigned long mask)
     {
         if (mask == 0)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/win32/windows.h"
+#include "tests/support/children.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -13,8 +14,8 @@
 #undef True
 #undef False
 
+#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -65,14 +66,17 @@ public:
         return NextRequest(info.info.x11.display);
     }
 
-    // Gives the window the keyboard focus and waits until SDL has seen it.
+    // Gives the window the keyboard focus and waits until SDL has seen it, and then until a
+    // press counts: SDL drops one that comes within 10 ms of the focus, as the click that gave it.
     bool Focus()
     {
-        if (!Xdo("windowfocus --sync " + std::to_string(xid)))
+        if (!Xdo("windowfocus --sync " + std::to_string(xid)) ||
+            !PumpUntil([this] { return HasFocus(); }))
         {
             return false;
         }
-        return PumpUntil([this] { return HasFocus(); });
+        const Uint32 focused = SDL_GetTicks();
+        return PumpUntil([&] { return SDL_TICKS_PASSED(SDL_GetTicks(), focused + 10); });
     }
 
     // Pumps SDL's events for about ms milliseconds, dropping them after the watchers saw them.
@@ -125,10 +129,12 @@ public:
         return done;
     }
 
-    // Runs xdotool with the arguments; true when it succeeded.
+    // Runs xdotool with the arguments, without a shell and under a time limit; true when it
+    // succeeded. From the main thread only, as every test here runs.
     static bool Xdo(const std::string& arguments)
     {
-        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+        return children::Run(children::Words("xdotool " + arguments), {},
+                             std::chrono::milliseconds(10000)) == 0;
     }
 
     SDL_Window* window = nullptr;
