@@ -343,8 +343,6 @@ HRESULT DXUTToggleFullScreen()
     {
         return E_FAIL;
     }
-    // The switch goes from what the screen shows.
-    TakeOwnFullScreenState();
     DXUTDeviceSettings settings = g.settings;
     settings.pp.Windowed = settings.pp.Windowed ? FALSE : TRUE;
     if (settings.pp.Windowed)

@@ -120,10 +120,6 @@ void ReadDeviceLimits();
 // has until the manager's answer comes, which the frame loop follows. False, with a trace, when
 // full screen cannot be had: the window then stays as it was and pp windowed at its size.
 bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp);
-// Without a window manager the window is full screen exactly when it covers its display: one that
-// has gone may have left its state on the window, or given the window its area back. Call before
-// acting on the full-screen state.
-void TakeOwnFullScreenState();
 // Follows the window as X reported it, once per frame after its events: its full-screen state,
 // with the cursor and the pause, and its client size, given to the back buffer once per new size
 // with WM_SIZE first. A window another program destroyed ends the frame loop.

@@ -294,21 +294,6 @@ bool ApplyWindowMode(D3DPRESENT_PARAMETERS* pp)
     return change != Change::refused;
 }
 
-void TakeOwnFullScreenState()
-{
-    SDL_Rect area = {};
-    if (g.window == nullptr || WindowManagerRuns() || !XClientArea(&area))
-    {
-        return;
-    }
-    const bool covering = Covers(area);
-    if (covering != g.fullScreen)
-    {
-        SetFullScreenState(covering);
-        TakeMode(covering);
-    }
-}
-
 void FollowWindowState()
 {
     if (g.window == nullptr || g.device == nullptr)
@@ -326,10 +311,20 @@ void FollowWindowState()
     {
         return;
     }
-    const bool fullScreen = ReportedFullScreen();
-    if (fullScreen != g.fullScreen)
+    SDL_Rect area = {};
+    if (WindowChanged() && XClientArea(&area))
     {
-        TakeMode(fullScreen);
+        // Full screen is what the screen shows: the state, and the window over its display. A
+        // manager that ended may have left the one without the other.
+        const bool covering = Covers(area);
+        if (!covering)
+        {
+            g.windowedArea = area;
+        }
+        if ((ReportedFullScreen() && covering) != g.fullScreen)
+        {
+            TakeMode(!g.fullScreen);
+        }
     }
     if (g.fullScreenAskedAt != 0.0 && Now() - g.fullScreenAskedAt > managerAnswerSeconds)
     {
@@ -337,13 +332,10 @@ void FollowWindowState()
         Trace(__FILE__, __LINE__, managerRefusal, E_FAIL);
     }
     // A window larger than the device draws gets no back buffer, nor frames, until it fits.
+    ReportedSize(&width, &height);
     if (!g.minimised && (width != g.toldWidth || height != g.toldHeight) &&
         DeviceCanDraw(width, height))
     {
-        if (!g.fullScreen)
-        {
-            KeepWindowedArea();
-        }
         TellSize(SIZE_RESTORED);
     }
 }

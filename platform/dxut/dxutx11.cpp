@@ -30,6 +30,8 @@ struct Followed
     int width;
     int height;
     bool fullScreen;
+    // Its place, size or state may have changed since the frame loop last looked.
+    bool changed;
     bool redirected;
     bool destroyed;
 };
@@ -242,6 +244,8 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
     switch (x.type)
     {
     case ConfigureNotify:
+        // A manager tells the window's place in a report of its own.
+        followed.changed = true;
         // A manager's own report of a size may come before the server has it; only the server's
         // counts.
         if (x.xconfigure.event == followed.window && !x.xconfigure.send_event)
@@ -278,12 +282,14 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
         // ends, by unmapping and reparenting it.
         if (x.xunmap.event == followed.window)
         {
+            followed.changed = true;
             FollowManager();
         }
         break;
     case PropertyNotify:
         if (x.xproperty.atom == followed.state)
         {
+            followed.changed = true;
             followed.fullScreen = ReadFullScreenState(nullptr);
         }
         break;
@@ -320,6 +326,7 @@ void dxut::FollowWindow(SDL_Window* window)
     // transient for the root window, and tiling managers float transient windows as dialogs.
     XDeleteProperty(display, xWindow, XA_WM_TRANSIENT_FOR);
     followed.fullScreen = ReadFullScreenState(nullptr);
+    followed.changed = true;
     SDL_Rect area = {};
     XClientArea(&area);
     FollowManager();
@@ -374,6 +381,13 @@ bool dxut::ReportedSize(int* width, int* height)
 bool dxut::ReportedFullScreen()
 {
     return followed.fullScreen;
+}
+
+bool dxut::WindowChanged()
+{
+    const bool changed = followed.changed;
+    followed.changed = false;
+    return changed;
 }
 
 bool dxut::WindowDestroyed()

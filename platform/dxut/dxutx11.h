@@ -25,6 +25,8 @@ bool XClientArea(SDL_Rect* area);
 bool ReportedSize(int* width, int* height);
 // Whether the window's full-screen state holds, as X reported it last.
 bool ReportedFullScreen();
+// True when the window's place, size or full-screen state may have changed since the last call.
+bool WindowChanged();
 // True once another program destroyed the window: nothing may be drawn into it or asked of it.
 bool WindowDestroyed();
 

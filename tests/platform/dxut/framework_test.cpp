@@ -798,15 +798,17 @@ TEST_F(Framework, UnderAWindowManagerFullScreenIsTheStateItGivesWhoeverAsksForIt
                  see(&asked);
              },
              nullptr},
-            // The state first: the back buffer keeps its size until the size comes.
+            // The state first: the window is not over its display yet, so the game stays
+            // windowed, its back buffer as it was.
             {[&] { manager.SetFullScreen(window, true); },
              [&]
              {
                  see(&given);
-                 return !given.windowed;
+                 return framescript::CountInStep("render") >= 3;
              }},
+            // Then the size: full screen, with one reset.
             {[&] { manager.Place(window, 0, 0, display.w, display.h); },
-             [&] { return SeenInStep("reset " + full); }},
+             [&] { return SeenInStep("reset " + full) && !Windowed(); }},
             {[&]
              {
                  if (c.gameLeaves)
@@ -836,9 +838,10 @@ TEST_F(Framework, UnderAWindowManagerFullScreenIsTheStateItGivesWhoeverAsksForIt
         EXPECT_EQ(asked.backBuffer, "1000x700") << c.name;
         EXPECT_TRUE(asked.windowed) << c.name;
         EXPECT_FALSE(asked.held) << c.name;
-        // Full screen once the state comes, the cursor held; the back buffer waits for the size.
         EXPECT_EQ(given.backBuffer, "1000x700") << c.name;
-        EXPECT_TRUE(given.held) << c.name;
+        EXPECT_TRUE(given.windowed) << c.name;
+        EXPECT_FALSE(given.held) << c.name;
+        // Full screen once the window covers its display with the state, the cursor held.
         EXPECT_EQ(left.geometry, full + "+0+0") << c.name;
         EXPECT_FALSE(left.windowed) << c.name;
         EXPECT_TRUE(left.held) << c.name;
@@ -1001,9 +1004,14 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
                                 }
                                 manager->SetFullScreen(window, true);
                             },
-                            [] { return !Windowed(); }};
-        const Step size = {[&] { manager->Place(window, 0, 0, display.w, display.h); },
-                           [&] { return SeenInStep("reset " + full); }};
+                            [&] {
+                                return c.entry == sizeFirst
+                                           ? !Windowed()
+                                           : framescript::CountInStep("render") >= 3;
+                            }};
+        const Step size = {
+            [&] { manager->Place(window, 0, 0, display.w, display.h); },
+            [&] { return SeenInStep("reset " + full) && (c.entry == sizeFirst || !Windowed()); }};
         if (c.change == comes)
         {
             steps.insert(steps.end(),
