@@ -18,12 +18,12 @@
 namespace xserver
 {
 
-// Ends the child and waits for it; pid becomes -1.
-inline void Terminate(pid_t* pid)
+// Ends the child with the signal and waits for it; pid becomes -1.
+inline void Terminate(pid_t* pid, int signal = SIGTERM)
 {
     if (*pid > 0)
     {
-        kill(*pid, SIGTERM);
+        kill(*pid, signal);
         waitpid(*pid, nullptr, 0);
         *pid = -1;
     }
@@ -127,6 +127,8 @@ public:
     }
 
     void Stop() { Terminate(&pid); }
+    // SIGKILL ends it with no word to its windows: they keep the states it gave them.
+    void End(int signal) { Terminate(&pid, signal); }
 
 private:
     pid_t pid = -1;
