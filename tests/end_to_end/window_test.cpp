@@ -14,11 +14,14 @@
 #include "tests/end_to_end/xserver.h"
 #include "tests/support/children.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -570,6 +573,7 @@ std::string I3Configuration(const std::string& folder, const std::string& modifi
 // own full-screen switch is worked (a command line on its display; dwm has none).
 struct Manager
 {
+    const char* name;
     const char* program;
     enum
     {
@@ -598,6 +602,14 @@ std::vector<std::string> ArgumentsFor(const Manager& manager, const std::string&
     }
     return {};
 }
+
+// clang-format off
+const Manager openbox   = {"openbox",    "openbox", Manager::openboxFullScreenKey, false, true,  "xdotool key super+f"};
+const Manager i3Alt     = {"i3 (Alt)",   "i3",      Manager::i3Alt,                true,  false, "xdotool key alt+f"};
+const Manager i3Super   = {"i3 (Super)", "i3",      Manager::i3Super,              true,  true,  "xdotool key super+f"};
+const Manager bspwm     = {"bspwm",      "bspwm",   Manager::plain,                true,  true,  "bspc node -t ~fullscreen"};
+const Manager dwm       = {"dwm",        "dwm",     Manager::plain,                true,  false, nullptr};
+// clang-format on
 
 // The game's window under the manager, once the manager shows it and the picture fills it; its
 // geometry then is the windowed one.
@@ -641,6 +653,13 @@ void WaitUntilManaged(const Manager& manager, x11window::Display& display, Windo
         return ::testing::AssertionFailure() << events << " configure events in 20 frames";
     }
     return ::testing::AssertionSuccess();
+}
+
+// The geometry seen, and whether the picture fills the window, for a failure's message.
+std::string Described(x11window::Display& display, Window window, const Geometry& seen)
+{
+    return Text(seen) +
+           (FillsWindow(display.Capture(window)) ? "" : ", the picture not filling it");
 }
 
 // Every line of the game's standard error that holds the word.
@@ -692,84 +711,191 @@ TEST(Window, UnderAManagerFullScreenIsTheWindowsStateWhoeverSetsItAndAltEnterGoe
         {toggle,     true},
         {own,        false},
     };
-    const Manager managers[] = {
-        // program  configuration                  tiles  altEnter ownToggle
-        {"openbox", Manager::openboxFullScreenKey, false, true,    "xdotool key super+f"},
-        {"i3",      Manager::i3Alt,                true,  false,   "xdotool key alt+f"},
-        {"i3",      Manager::i3Super,              true,  true,    "xdotool key super+f"},
-        {"bspwm",   Manager::plain,                true,  true,    "bspc node -t ~fullscreen"},
-        {"dwm",     Manager::plain,                true,  false,   nullptr},
-    };
+    const Manager managers[] = {openbox, i3Alt, i3Super, bspwm, dwm};
     // clang-format on
     const char* const byName[] = {"Alt+Enter", "wmctrl add", "wmctrl remove", "wmctrl toggle",
                                   "the manager's own switch"};
     for (const Manager& manager : managers)
     {
-        const std::string name =
-            std::string(manager.program) + (manager.configuration == Manager::i3Alt     ? " (Alt)"
-                                            : manager.configuration == Manager::i3Super ? " (Super)"
-                                                                                        : "");
+        const std::string name = manager.name;
         SCOPED_TRACE(name);
-        xserver::Server server;
-        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
-        const std::string folder =
-            runfolder::Make("full-screen-state-" + std::string(manager.program));
-        xserver::WindowManager wm(server, manager.program, ArgumentsFor(manager, folder));
-        x11window::Display display(server.Name().c_str());
-        ASSERT_TRUE(display.IsOpen());
-        ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
-        gameprocess::Game game(StartOn(server, folder));
-        Window window = 0;
-        ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
-        Geometry windowed = {};
-        ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(manager, display, window, &windowed));
-        EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
-        EXPECT_TRUE(AsksNothing(display, window, folder)) << "windowed at the start";
-
-        int number = 0;
-        for (const Step& step : manager.altEnter ? withAltEnter : withTheStateAlone)
+        // A failed row ends that row alone.
+        [&]
         {
-            ++number;
-            const std::string what = std::to_string(number) + ". " + byName[step.by] + " -> " +
-                                     (step.fullScreen ? "full screen" : "windowed");
-            int code = 0;
-            switch (step.by)
-            {
-            case altEnter:
-                code = Xdo(server, "key alt+Return");
-                break;
-            case add:
-                code = Wmctrl(server, "-b add,fullscreen");
-                break;
-            case remove:
-                code = Wmctrl(server, "-b remove,fullscreen");
-                break;
-            case toggle:
-                code = Wmctrl(server, "-b toggle,fullscreen");
-                break;
-            case own:
-                code = manager.ownToggle != nullptr
-                           ? children::Run(children::Words(manager.ownToggle),
-                                           {{"DISPLAY", server.Name()}}, milliseconds(10000))
-                           : Wmctrl(server, "-b toggle,fullscreen");
-                break;
-            }
-            EXPECT_EQ(code, 0) << what;
-            Geometry seen = {};
-            const bool shown = WaitForPicture(
-                display, window,
-                [&](const Geometry& g)
-                { return step.fullScreen ? CoversTheScreen(g) : Text(g) == Text(windowed); },
-                &seen);
-            const std::string expected = step.fullScreen ? "1280x1024+0+0" : Text(windowed);
-            std::printf("%s, %s: %s, expected %s\n", name.c_str(), what.c_str(), Text(seen).c_str(),
-                        expected.c_str());
-            ASSERT_TRUE(shown) << what << ": " << Text(seen) << ", expected " << expected;
-            EXPECT_TRUE(AsksNothing(display, window, folder)) << what;
-        }
+            xserver::Server server;
+            ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+            const std::string folder =
+                runfolder::Make("full-screen-state-" + std::string(manager.program));
+            xserver::WindowManager wm(server, manager.program, ArgumentsFor(manager, folder));
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
+            gameprocess::Game game(StartOn(server, folder));
+            Window window = 0;
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+            Geometry windowed = {};
+            ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(manager, display, window, &windowed));
+            EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
+            EXPECT_TRUE(AsksNothing(display, window, folder)) << "windowed at the start";
 
-        ExpectClosedAsUsual(display, window, game, folder);
-        EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+            int number = 0;
+            for (const Step& step : manager.altEnter ? withAltEnter : withTheStateAlone)
+            {
+                ++number;
+                const std::string what = std::to_string(number) + ". " + byName[step.by] + " -> " +
+                                         (step.fullScreen ? "full screen" : "windowed");
+                int code = 0;
+                switch (step.by)
+                {
+                case altEnter:
+                    code = Xdo(server, "key alt+Return");
+                    break;
+                case add:
+                    code = Wmctrl(server, "-b add,fullscreen");
+                    break;
+                case remove:
+                    code = Wmctrl(server, "-b remove,fullscreen");
+                    break;
+                case toggle:
+                    code = Wmctrl(server, "-b toggle,fullscreen");
+                    break;
+                case own:
+                    code = manager.ownToggle != nullptr
+                               ? children::Run(children::Words(manager.ownToggle),
+                                               {{"DISPLAY", server.Name()}}, milliseconds(10000))
+                               : Wmctrl(server, "-b toggle,fullscreen");
+                    break;
+                }
+                EXPECT_EQ(code, 0) << what;
+                Geometry seen = {};
+                const bool shown = WaitForPicture(
+                    display, window,
+                    [&](const Geometry& g)
+                    { return step.fullScreen ? CoversTheScreen(g) : Text(g) == Text(windowed); },
+                    &seen);
+                const std::string expected = step.fullScreen ? "1280x1024+0+0" : Text(windowed);
+                std::printf("%s, %s: %s, expected %s\n", name.c_str(), what.c_str(),
+                            Text(seen).c_str(), expected.c_str());
+                ASSERT_TRUE(shown) << what << ": " << Described(display, window, seen)
+                                   << ", expected " << expected;
+                EXPECT_TRUE(AsksNothing(display, window, folder)) << what;
+            }
+
+            ExpectClosedAsUsual(display, window, game, folder);
+            EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+        }();
+    }
+}
+
+TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
+{
+    struct Row
+    {
+        const char* name;
+        const Manager* manager; // null: none ever runs
+        bool altEnter;          // full screen by Alt+Enter, else by wmctrl
+        int signal;             // how the manager ends
+        bool coversAfter;       // the window still covers the display once the manager has gone
+    };
+    // clang-format off
+    const Row rows[] = {
+        // name                                 manager   altEnter signal   coversAfter
+        {"no manager",                          nullptr,  true,    0,       true},
+        {"openbox killed, full by Alt+Enter",   &openbox, true,    SIGKILL, true},
+        {"openbox killed, full by wmctrl",      &openbox, false,   SIGKILL, true},
+        {"openbox ended, full by Alt+Enter",    &openbox, true,    SIGTERM, false},
+        {"openbox ended, full by wmctrl",       &openbox, false,   SIGTERM, false},
+        {"i3 killed, full by Alt+Enter",        &i3Super, true,    SIGKILL, true},
+        {"bspwm killed, full by Alt+Enter",     &bspwm,   true,    SIGKILL, true},
+        {"dwm killed, full by wmctrl",          &dwm,     false,   SIGKILL, true},
+    };
+    // clang-format on
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A failed row ends that row alone.
+        [&]
+        {
+            xserver::Server server;
+            ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+            const std::string folder = runfolder::Make("manager-gone");
+            std::unique_ptr<xserver::WindowManager> manager;
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            if (row.manager != nullptr)
+            {
+                manager = std::make_unique<xserver::WindowManager>(
+                    server, row.manager->program, ArgumentsFor(*row.manager, folder));
+                ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
+            }
+            gameprocess::Game game(StartOn(server, folder));
+            Window window = 0;
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+            Geometry windowed = {};
+            if (manager != nullptr)
+            {
+                ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(*row.manager, display, window, &windowed));
+            }
+            else
+            {
+                ASSERT_TRUE(WaitForPicture(
+                    display, window,
+                    [](const Geometry& g) { return g.width == 800 && g.height == 600; }, &windowed))
+                    << "windowed: " << Text(windowed);
+            }
+            const std::string focus = "windowfocus --sync " + std::to_string(window);
+            EXPECT_EQ(Xdo(server, focus), 0);
+            EXPECT_EQ(row.altEnter ? Xdo(server, "key alt+Return")
+                                   : Wmctrl(server, "-b add,fullscreen"),
+                      0);
+            Geometry seen = {};
+            ASSERT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
+                << "full screen: " << Described(display, window, seen);
+
+            // What the manager leaves is what the screen shows: the display covered, or the window
+            // at its size where the manager puts it back.
+            Geometry left = windowed;
+            if (manager != nullptr)
+            {
+                manager->End(row.signal);
+                ASSERT_TRUE(display.WaitForNoWindowManager(changeTime)) << "the manager stays";
+                ASSERT_TRUE(WaitForPicture(
+                    display, window,
+                    [&](const Geometry& g)
+                    {
+                        return row.coversAfter ? CoversTheScreen(g)
+                                               : !CoversTheScreen(g) && g.width == windowed.width &&
+                                                     g.height == windowed.height;
+                    },
+                    &seen))
+                    << "the manager gone: " << Described(display, window, seen) << ", expected "
+                    << (row.coversAfter ? "1280x1024+0+0" : "windowed at " + Text(windowed));
+                if (!row.coversAfter)
+                {
+                    left = seen;
+                }
+            }
+
+            // Each Alt+Enter goes from what the screen shows, the game's own full screen covering
+            // the display and leaving it for where the window was before.
+            bool fullScreen = row.coversAfter;
+            for (int press = 1; press <= 3; ++press)
+            {
+                fullScreen = !fullScreen;
+                EXPECT_EQ(Xdo(server, focus), 0);
+                EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+                const std::string expected = fullScreen ? "1280x1024+0+0" : Text(left);
+                const bool shown = WaitForPicture(
+                    display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
+                std::printf("%s, Alt+Enter %d: %s, expected %s\n", row.name, press,
+                            Text(seen).c_str(), expected.c_str());
+                ASSERT_TRUE(shown) << "Alt+Enter " << press << ": "
+                                   << Described(display, window, seen) << ", expected " << expected;
+            }
+
+            ExpectClosedAsUsual(display, window, game, folder);
+            EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+        }();
     }
 }
 
