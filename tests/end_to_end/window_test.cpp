@@ -1,8 +1,9 @@
 // The real game's window as a window manager and a player change it, each run under an X server
 // of its own: under a manager that maximises every window, the picture fills the window through
 // maximise, restore, a drag and full screen; under tiling managers that frame nothing, in every
-// tile; a manager that comes after the game; a window sized beyond what the device can draw; and
-// full screen on a display wider than that.
+// tile; a manager that comes after the game; a window sized beyond what the device can draw; full
+// screen on a display wider than that; under openbox, i3, bspwm and dwm, full screen as the
+// window's state whoever sets it; and full screen as the screen shows it once the manager has gone.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -604,6 +605,7 @@ std::vector<std::string> ArgumentsFor(const Manager& manager, const std::string&
 }
 
 // clang-format off
+//                         name          program    configuration                  tiles  altEnter ownToggle
 const Manager openbox   = {"openbox",    "openbox", Manager::openboxFullScreenKey, false, true,  "xdotool key super+f"};
 const Manager i3Alt     = {"i3 (Alt)",   "i3",      Manager::i3Alt,                true,  false, "xdotool key alt+f"};
 const Manager i3Super   = {"i3 (Super)", "i3",      Manager::i3Super,              true,  true,  "xdotool key super+f"};
@@ -742,8 +744,11 @@ TEST(Window, UnderAManagerFullScreenIsTheWindowsStateWhoeverSetsItAndAltEnterGoe
             for (const Step& step : manager.altEnter ? withAltEnter : withTheStateAlone)
             {
                 ++number;
-                const std::string what = std::to_string(number) + ". " + byName[step.by] + " -> " +
-                                         (step.fullScreen ? "full screen" : "windowed");
+                const std::string what =
+                    std::to_string(number) + ". " +
+                    (step.by == own && manager.ownToggle == nullptr ? byName[toggle]
+                                                                    : byName[step.by]) +
+                    " -> " + (step.fullScreen ? "full screen" : "windowed");
                 int code = 0;
                 switch (step.by)
                 {
@@ -859,7 +864,8 @@ TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
             {
                 manager->End(row.signal);
                 ASSERT_TRUE(display.WaitForNoWindowManager(changeTime)) << "the manager stays";
-                ASSERT_TRUE(WaitForPicture(
+                // Not fatal: what Alt+Enter makes of the window then is worth seeing too.
+                EXPECT_TRUE(WaitForPicture(
                     display, window,
                     [&](const Geometry& g)
                     {
