@@ -127,7 +127,8 @@ public:
     }
 
     void Stop() { Terminate(&pid); }
-    // SIGKILL ends it with no word to its windows: they keep the states it gave them.
+    // With SIGKILL it leaves its windows as they are, the states it gave them with them; with
+    // SIGTERM it ends in order.
     void End(int signal) { Terminate(&pid, signal); }
 
 private:
