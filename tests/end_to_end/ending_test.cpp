@@ -571,15 +571,15 @@ TEST(Ending, AnotherProgramDestroyingTheWindowEndsTheGameAsAClosedWindowDoes)
         if (row.byXdotool)
         {
             EXPECT_EQ(children::Run({"xdotool", "windowclose", std::to_string(window)},
-                                    {{"DISPLAY", server.Name()}}, milliseconds(10000)),
+                                    {{"DISPLAY", server.Name()}}, limits::changeTime),
                       0);
         }
         else
         {
             display.DestroyWindow(window);
         }
-        const int code = game.Wait(milliseconds(60000));
-        EXPECT_EQ(code, 0) << "signal " << game.signal;
+        const int code = game.Wait(endTime);
+        EXPECT_EQ(code, 0) << "its window destroyed, " << game.Outcome();
         ExpectLogFramedBy(ReadLines(folder + "/Log.txt"), EndLines);
         const Lines error = ReadLines(folder + "/stderr.txt");
         const Lines destroyed =

@@ -620,14 +620,16 @@ void WaitUntilManaged(const Manager& manager, x11window::Display& display, Windo
 {
     ASSERT_TRUE(display.WaitForManaged(window, changeTime))
         << manager.program << " did not take the window over";
+    Seen seen = {};
     ASSERT_TRUE(WaitForPicture(
         display, window,
         [&](const Geometry& g) {
             return manager.tiles ? Tiled(g) && !CoversTheScreen(g)
                                  : g.width == 800 && g.height == 600;
         },
-        windowed))
-        << manager.program << ", windowed: " << Text(*windowed);
+        &seen))
+        << manager.program << ", windowed: " << Text(seen);
+    *windowed = seen.geometry;
 }
 
 // Steady play: frames go on and nothing is asked of the window manager, so no configure event
@@ -655,13 +657,6 @@ void WaitUntilManaged(const Manager& manager, x11window::Display& display, Windo
         return ::testing::AssertionFailure() << events << " configure events in 20 frames";
     }
     return ::testing::AssertionSuccess();
-}
-
-// The geometry seen, and whether the picture fills the window, for a failure's message.
-std::string Described(x11window::Display& display, Window window, const Geometry& seen)
-{
-    return Text(seen) +
-           (FillsWindow(display.Capture(window)) ? "" : ", the picture not filling it");
 }
 
 // Every line of the game's standard error that holds the word.
@@ -772,7 +767,7 @@ TEST(Window, UnderAManagerFullScreenIsTheWindowsStateWhoeverSetsItAndAltEnterGoe
                     break;
                 }
                 EXPECT_EQ(code, 0) << what;
-                Geometry seen = {};
+                Seen seen = {};
                 const bool shown = WaitForPicture(
                     display, window,
                     [&](const Geometry& g)
@@ -781,8 +776,7 @@ TEST(Window, UnderAManagerFullScreenIsTheWindowsStateWhoeverSetsItAndAltEnterGoe
                 const std::string expected = step.fullScreen ? "1280x1024+0+0" : Text(windowed);
                 std::printf("%s, %s: %s, expected %s\n", name.c_str(), what.c_str(),
                             Text(seen).c_str(), expected.c_str());
-                ASSERT_TRUE(shown) << what << ": " << Described(display, window, seen)
-                                   << ", expected " << expected;
+                ASSERT_TRUE(shown) << what << ": " << Text(seen) << ", expected " << expected;
                 EXPECT_TRUE(AsksNothing(display, window, folder)) << what;
             }
 
@@ -843,19 +837,21 @@ TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
             }
             else
             {
+                Seen seen = {};
                 ASSERT_TRUE(WaitForPicture(
                     display, window,
-                    [](const Geometry& g) { return g.width == 800 && g.height == 600; }, &windowed))
-                    << "windowed: " << Text(windowed);
+                    [](const Geometry& g) { return g.width == 800 && g.height == 600; }, &seen))
+                    << "windowed: " << Text(seen);
+                windowed = seen.geometry;
             }
             const std::string focus = "windowfocus --sync " + std::to_string(window);
             EXPECT_EQ(Xdo(server, focus), 0);
             EXPECT_EQ(row.altEnter ? Xdo(server, "key alt+Return")
                                    : Wmctrl(server, "-b add,fullscreen"),
                       0);
-            Geometry seen = {};
+            Seen seen = {};
             ASSERT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
-                << "full screen: " << Described(display, window, seen);
+                << "full screen: " << Text(seen);
 
             // What the manager leaves is what the screen shows: the display covered, or the window
             // at its size where the manager puts it back.
@@ -874,11 +870,11 @@ TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
                                                      g.height == windowed.height;
                     },
                     &seen))
-                    << "the manager gone: " << Described(display, window, seen) << ", expected "
+                    << "the manager gone: " << Text(seen) << ", expected "
                     << (row.coversAfter ? "1280x1024+0+0" : "windowed at " + Text(windowed));
                 if (!row.coversAfter)
                 {
-                    left = seen;
+                    left = seen.geometry;
                 }
             }
 
@@ -895,8 +891,8 @@ TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
                     display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
                 std::printf("%s, Alt+Enter %d: %s, expected %s\n", row.name, press,
                             Text(seen).c_str(), expected.c_str());
-                ASSERT_TRUE(shown) << "Alt+Enter " << press << ": "
-                                   << Described(display, window, seen) << ", expected " << expected;
+                ASSERT_TRUE(shown)
+                    << "Alt+Enter " << press << ": " << Text(seen) << ", expected " << expected;
             }
 
             ExpectClosedAsUsual(display, window, game, folder);
