@@ -1,8 +1,8 @@
 // The real game ending well when the world around it fails, each run under an X server of its
-// own: the X server going away mid-run, a hang-up from the terminal, standard error that nobody
-// reads, a named pipe where a sound file should be, and a log that is a named pipe, read or not;
-// the signals the running game takes; and the game, its X server and all else a test starts
-// ending when the test is killed.
+// own: the X server going away mid-run, another program destroying the window, a hang-up from the
+// terminal, standard error that nobody reads, a named pipe where a sound file should be, and a log
+// that is a named pipe, read or not; the signals the running game takes; and the game, its X server
+// and all else a test starts ending when the test is killed.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -26,8 +26,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -505,6 +507,88 @@ TEST(Ending, ALogThatIsANamedPipeGivesAReaderThereFirstTheWholeRun)
                   StartLines);
         EXPECT_EQ(Lines(log.end() - static_cast<long>(EndLines.size()), log.end()), EndLines);
         EXPECT_EQ(runfolder::Containing(ReadLines(folder + "/stderr.txt"), "Log.txt"), Lines{});
+    }
+}
+
+// The game as StartOn starts it, with no shader cache: Mesa's cache writer, busy with the shaders
+// of a window that goes just before the game closes, now and then fails the leak check at exit.
+gameprocess::Game StartWithoutShaderCache(const xserver::Server& server, const std::string& folder)
+{
+    return gameprocess::Game(DORVASK_PROGRAM, folder,
+                             {{"DISPLAY", server.Name()},
+                              {"ALSOFT_DRIVERS", "null"},
+                              {"MESA_SHADER_CACHE_DISABLE", "true"}},
+                             {"WAYLAND_DISPLAY"});
+}
+
+TEST(Ending, AnotherProgramDestroyingTheWindowEndsTheGameAsAClosedWindowDoes)
+{
+    struct Row
+    {
+        const char* name;
+        bool manager;   // openbox frames the window
+        bool byXdotool; // xdotool windowclose, else XDestroyWindow from the test's connection
+    };
+    // clang-format off
+    const Row rows[] = {
+        // name                                 manager byXdotool
+        {"no manager, xdotool windowclose",     false,  true},
+        {"no manager, XDestroyWindow",          false,  false},
+        {"openbox, xdotool windowclose",        true,   true},
+        {"openbox, XDestroyWindow",             true,   false},
+    };
+    // clang-format on
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        xserver::Server server;
+        ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+        const std::string folder = runfolder::Make("window-destroyed");
+        x11window::Display display(server.Name().c_str());
+        ASSERT_TRUE(display.IsOpen());
+        std::unique_ptr<xserver::WindowManager> manager;
+        if (row.manager)
+        {
+            const std::string configuration = folder + "/rc.xml";
+            std::ofstream(configuration)
+                << "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"></openbox_config>\n";
+            manager = std::make_unique<xserver::WindowManager>(
+                server, "openbox", std::vector<std::string>{"--config-file", configuration});
+            ASSERT_TRUE(display.WaitForWindowManager(startTime)) << "openbox did not come up";
+        }
+        gameprocess::Game game(StartWithoutShaderCache(server, folder));
+        ASSERT_TRUE(game.Started());
+        const Window window = display.WaitForClient("Dorvask", startTime);
+        ASSERT_NE(window, 0u) << "no window titled Dorvask";
+        if (row.manager)
+        {
+            ASSERT_TRUE(display.WaitForManaged(window, startTime)) << "openbox left the window";
+        }
+        // In the midst of play.
+        ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime, 30))
+            << "the game did not play 30 frames";
+
+        if (row.byXdotool)
+        {
+            EXPECT_EQ(children::Run({"xdotool", "windowclose", std::to_string(window)},
+                                    {{"DISPLAY", server.Name()}}, limits::changeTime),
+                      0);
+        }
+        else
+        {
+            display.DestroyWindow(window);
+        }
+        const int code = game.Wait(endTime);
+        EXPECT_EQ(code, 0) << "its window destroyed, " << game.Outcome();
+        ExpectLogFramedBy(ReadLines(folder + "/Log.txt"), EndLines);
+        const Lines error = ReadLines(folder + "/stderr.txt");
+        const Lines destroyed =
+            runfolder::Containing(error, "DXUT: the window was destroyed by another program");
+        EXPECT_EQ(destroyed.size(), 1u) << "traced " << destroyed.size() << " times";
+        // Xlib's own handler would have ended the game with this; OpenAL Soft warns at exit
+        // of a device the game left open.
+        EXPECT_EQ(runfolder::Containing(error, "X Error of failed request"), Lines{});
+        EXPECT_EQ(runfolder::Containing(error, "not closed"), Lines{});
     }
 }
 

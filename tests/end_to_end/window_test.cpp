@@ -1,8 +1,9 @@
 // The real game's window as a window manager and a player change it, each run under an X server
 // of its own: under a manager that maximises every window, the picture fills the window through
 // maximise, restore, a drag and full screen; under tiling managers that frame nothing, in every
-// tile; a manager that comes after the game; a window sized beyond what the device can draw; and
-// full screen on a display wider than that.
+// tile; a manager that comes after the game; a window sized beyond what the device can draw; full
+// screen on a display wider than that; under openbox, i3, bspwm and dwm, full screen as the
+// window's state whoever sets it; and full screen as the screen shows it once the manager has gone.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -14,10 +15,14 @@
 #include "tests/end_to_end/xserver.h"
 #include "tests/support/children.h"
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -526,6 +531,374 @@ TEST(Window, FullScreenOnADisplayWiderThanTheDeviceCanDrawIsRefusedAndTheGamePla
     ASSERT_TRUE(Alive(game)) << game.Outcome();
 
     ExpectClosedAsUsual(display, window, game, folder);
+}
+
+// wmctrl on the server's display, as another program asks the window manager: "-b add,fullscreen".
+int Wmctrl(const xserver::Server& server, const std::string& arguments)
+{
+    return children::Run(children::Words("wmctrl -r Dorvask " + arguments),
+                         {{"DISPLAY", server.Name()}}, milliseconds(10000));
+}
+
+// An openbox configuration in the folder in which Super+F is the manager's own full-screen key.
+std::string OpenboxWithFullScreenKey(const std::string& folder)
+{
+    const std::string path = folder + "/rc.xml";
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+           "  <keyboard>\n"
+           "    <keybind key=\"W-f\"><action name=\"ToggleFullscreen\"/></keybind>\n"
+           "  </keyboard>\n"
+           "</openbox_config>\n";
+    return path;
+}
+
+// An i3 configuration in the folder with the installed one's keys on the modifier ("Mod1", Alt,
+// as installed, or "Mod4", Super, the other one its first-run wizard offers): the terminal's key,
+// Mod+Return, here doing nothing, and full screen on Mod+F. Its socket stays in the folder.
+std::string I3Configuration(const std::string& folder, const std::string& modifier)
+{
+    const std::string path = folder + "/i3.conf";
+    std::ofstream out(path);
+    out << "# i3 config file (v4)\n"
+           "font -misc-fixed-medium-r-normal--13-120-75-75-C-70-iso10646-1\n"
+           "ipc-socket "
+        << folder << "/i3.socket\n"
+        << "bindsym " << modifier << "+Return nop\n"
+        << "bindsym " << modifier << "+f fullscreen toggle\n";
+    return path;
+}
+
+// A window manager of the rows below: how it is started, how it places a new window, and how its
+// own full-screen switch is worked (a command line on its display; dwm has none).
+struct Manager
+{
+    const char* name;
+    const char* program;
+    enum
+    {
+        plain,
+        openboxFullScreenKey,
+        i3Alt,
+        i3Super,
+    } configuration;
+    bool tiles;            // a new window alone on the screen fills its tile, not 800 by 600
+    bool altEnter;         // it passes Alt+Enter on to the game
+    const char* ownToggle; // its own full-screen switch, or null for none
+};
+
+std::vector<std::string> ArgumentsFor(const Manager& manager, const std::string& folder)
+{
+    switch (manager.configuration)
+    {
+    case Manager::openboxFullScreenKey:
+        return {"--config-file", OpenboxWithFullScreenKey(folder)};
+    case Manager::i3Alt:
+        return {"-c", I3Configuration(folder, "Mod1")};
+    case Manager::i3Super:
+        return {"-c", I3Configuration(folder, "Mod4")};
+    case Manager::plain:
+        break;
+    }
+    return {};
+}
+
+// clang-format off
+//                         name          program    configuration                  tiles  altEnter ownToggle
+const Manager openbox   = {"openbox",    "openbox", Manager::openboxFullScreenKey, false, true,  "xdotool key super+f"};
+const Manager i3Alt     = {"i3 (Alt)",   "i3",      Manager::i3Alt,                true,  false, "xdotool key alt+f"};
+const Manager i3Super   = {"i3 (Super)", "i3",      Manager::i3Super,              true,  true,  "xdotool key super+f"};
+const Manager bspwm     = {"bspwm",      "bspwm",   Manager::plain,                true,  true,  "bspc node -t ~fullscreen"};
+const Manager dwm       = {"dwm",        "dwm",     Manager::plain,                true,  false, nullptr};
+// clang-format on
+
+// The game's window under the manager, once the manager shows it and the picture fills it; its
+// geometry then is the windowed one.
+void WaitUntilManaged(const Manager& manager, x11window::Display& display, Window window,
+                      Geometry* windowed)
+{
+    ASSERT_TRUE(display.WaitForManaged(window, changeTime))
+        << manager.program << " did not take the window over";
+    Seen seen = {};
+    ASSERT_TRUE(WaitForPicture(
+        display, window,
+        [&](const Geometry& g) {
+            return manager.tiles ? Tiled(g) && !CoversTheScreen(g)
+                                 : g.width == 800 && g.height == 600;
+        },
+        &seen))
+        << manager.program << ", windowed: " << Text(seen);
+    *windowed = seen.geometry;
+}
+
+// Steady play: frames go on and nothing is asked of the window manager, so no configure event
+// comes to the window; false with the count otherwise.
+::testing::AssertionResult AsksNothing(x11window::Display& display, Window window,
+                                       const std::string& folder)
+{
+    display.WatchConfigure(window);
+    // Those of the change before are past.
+    display.ConfigureEvents(window);
+    runfolder::LineCount frames(folder + "/Log.txt", RunningLine);
+    const int from = frames.Now();
+    const auto end = std::chrono::steady_clock::now() + changeTime;
+    while (frames.Now() < from + 20 && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    if (frames.Now() < from + 20)
+    {
+        return ::testing::AssertionFailure() << "the game stopped drawing";
+    }
+    const int events = display.ConfigureEvents(window);
+    if (events != 0)
+    {
+        return ::testing::AssertionFailure() << events << " configure events in 20 frames";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every line of the game's standard error that holds the word.
+Lines ErrorLinesWith(const std::string& folder, const std::string& word)
+{
+    return runfolder::Containing(ReadLines(folder + "/stderr.txt"), word);
+}
+
+TEST(Window, UnderAManagerFullScreenIsTheWindowsStateWhoeverSetsItAndAltEnterGoesFromWhatItShows)
+{
+    // How a step changes full screen: the game's key, wmctrl, or the manager's own switch.
+    enum By
+    {
+        altEnter,
+        add,
+        remove,
+        toggle,
+        own,
+    };
+    struct Step
+    {
+        By by;
+        bool fullScreen; // what the screen shows after it
+    };
+    // clang-format off
+    const std::vector<Step> withAltEnter = {
+        // by        full screen after
+        {altEnter,   true},
+        {remove,     false},
+        {altEnter,   true},  // once left windowed after another program's remove
+        {altEnter,   false},
+        {add,        true},
+        {altEnter,   false}, // once kept the full screen the manager gave
+        {own,        true},
+        {altEnter,   false},
+        {altEnter,   true},
+        {own,        false},
+        {toggle,     true},
+        {altEnter,   false},
+        {toggle,     true},
+        {toggle,     false},
+    };
+    const std::vector<Step> withTheStateAlone = {
+        // by        full screen after
+        {add,        true},
+        {remove,     false},
+        {own,        true},
+        {toggle,     false},
+        {toggle,     true},
+        {own,        false},
+    };
+    const Manager managers[] = {openbox, i3Alt, i3Super, bspwm, dwm};
+    // clang-format on
+    const char* const byName[] = {"Alt+Enter", "wmctrl add", "wmctrl remove", "wmctrl toggle",
+                                  "the manager's own switch"};
+    for (const Manager& manager : managers)
+    {
+        const std::string name = manager.name;
+        SCOPED_TRACE(name);
+        // A failed row ends that row alone.
+        [&]
+        {
+            xserver::Server server;
+            ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+            const std::string folder =
+                runfolder::Make("full-screen-state-" + std::string(manager.program));
+            xserver::WindowManager wm(server, manager.program, ArgumentsFor(manager, folder));
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
+            gameprocess::Game game(StartOn(server, folder));
+            Window window = 0;
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+            Geometry windowed = {};
+            ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(manager, display, window, &windowed));
+            EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
+            EXPECT_TRUE(AsksNothing(display, window, folder)) << "windowed at the start";
+
+            int number = 0;
+            for (const Step& step : manager.altEnter ? withAltEnter : withTheStateAlone)
+            {
+                ++number;
+                const std::string what =
+                    std::to_string(number) + ". " +
+                    (step.by == own && manager.ownToggle == nullptr ? byName[toggle]
+                                                                    : byName[step.by]) +
+                    " -> " + (step.fullScreen ? "full screen" : "windowed");
+                int code = 0;
+                switch (step.by)
+                {
+                case altEnter:
+                    code = Xdo(server, "key alt+Return");
+                    break;
+                case add:
+                    code = Wmctrl(server, "-b add,fullscreen");
+                    break;
+                case remove:
+                    code = Wmctrl(server, "-b remove,fullscreen");
+                    break;
+                case toggle:
+                    code = Wmctrl(server, "-b toggle,fullscreen");
+                    break;
+                case own:
+                    code = manager.ownToggle != nullptr
+                               ? children::Run(children::Words(manager.ownToggle),
+                                               {{"DISPLAY", server.Name()}}, milliseconds(10000))
+                               : Wmctrl(server, "-b toggle,fullscreen");
+                    break;
+                }
+                EXPECT_EQ(code, 0) << what;
+                Seen seen = {};
+                const bool shown = WaitForPicture(
+                    display, window,
+                    [&](const Geometry& g)
+                    { return step.fullScreen ? CoversTheScreen(g) : Text(g) == Text(windowed); },
+                    &seen);
+                const std::string expected = step.fullScreen ? "1280x1024+0+0" : Text(windowed);
+                std::printf("%s, %s: %s, expected %s\n", name.c_str(), what.c_str(),
+                            Text(seen).c_str(), expected.c_str());
+                ASSERT_TRUE(shown) << what << ": " << Text(seen) << ", expected " << expected;
+                EXPECT_TRUE(AsksNothing(display, window, folder)) << what;
+            }
+
+            ExpectClosedAsUsual(display, window, game, folder);
+            EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+        }();
+    }
+}
+
+TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
+{
+    struct Row
+    {
+        const char* name;
+        const Manager* manager; // null: none ever runs
+        bool altEnter;          // full screen by Alt+Enter, else by wmctrl
+        int signal;             // how the manager ends
+        bool coversAfter;       // the window still covers the display once the manager has gone
+    };
+    // clang-format off
+    const Row rows[] = {
+        // name                                 manager   altEnter signal   coversAfter
+        {"no manager",                          nullptr,  true,    0,       true},
+        {"openbox killed, full by Alt+Enter",   &openbox, true,    SIGKILL, true},
+        {"openbox killed, full by wmctrl",      &openbox, false,   SIGKILL, true},
+        {"openbox ended, full by Alt+Enter",    &openbox, true,    SIGTERM, false},
+        {"openbox ended, full by wmctrl",       &openbox, false,   SIGTERM, false},
+        {"i3 killed, full by Alt+Enter",        &i3Super, true,    SIGKILL, true},
+        {"bspwm killed, full by Alt+Enter",     &bspwm,   true,    SIGKILL, true},
+        {"dwm killed, full by wmctrl",          &dwm,     false,   SIGKILL, true},
+    };
+    // clang-format on
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A failed row ends that row alone.
+        [&]
+        {
+            xserver::Server server;
+            ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+            const std::string folder = runfolder::Make("manager-gone");
+            std::unique_ptr<xserver::WindowManager> manager;
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            if (row.manager != nullptr)
+            {
+                manager = std::make_unique<xserver::WindowManager>(
+                    server, row.manager->program, ArgumentsFor(*row.manager, folder));
+                ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
+            }
+            gameprocess::Game game(StartOn(server, folder));
+            Window window = 0;
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+            Geometry windowed = {};
+            if (manager != nullptr)
+            {
+                ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(*row.manager, display, window, &windowed));
+            }
+            else
+            {
+                Seen seen = {};
+                ASSERT_TRUE(WaitForPicture(
+                    display, window,
+                    [](const Geometry& g) { return g.width == 800 && g.height == 600; }, &seen))
+                    << "windowed: " << Text(seen);
+                windowed = seen.geometry;
+            }
+            const std::string focus = "windowfocus --sync " + std::to_string(window);
+            EXPECT_EQ(Xdo(server, focus), 0);
+            EXPECT_EQ(row.altEnter ? Xdo(server, "key alt+Return")
+                                   : Wmctrl(server, "-b add,fullscreen"),
+                      0);
+            Seen seen = {};
+            ASSERT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
+                << "full screen: " << Text(seen);
+
+            // What the manager leaves is what the screen shows: the display covered, or the window
+            // at its size where the manager puts it back.
+            Geometry left = windowed;
+            if (manager != nullptr)
+            {
+                manager->End(row.signal);
+                ASSERT_TRUE(display.WaitForNoWindowManager(changeTime)) << "the manager stays";
+                // Not fatal: what Alt+Enter makes of the window then is worth seeing too.
+                EXPECT_TRUE(WaitForPicture(
+                    display, window,
+                    [&](const Geometry& g)
+                    {
+                        return row.coversAfter ? CoversTheScreen(g)
+                                               : !CoversTheScreen(g) && g.width == windowed.width &&
+                                                     g.height == windowed.height;
+                    },
+                    &seen))
+                    << "the manager gone: " << Text(seen) << ", expected "
+                    << (row.coversAfter ? "1280x1024+0+0" : "windowed at " + Text(windowed));
+                if (!row.coversAfter)
+                {
+                    left = seen.geometry;
+                }
+            }
+
+            // Each Alt+Enter goes from what the screen shows, the game's own full screen covering
+            // the display and leaving it for where the window was before.
+            bool fullScreen = row.coversAfter;
+            for (int press = 1; press <= 3; ++press)
+            {
+                fullScreen = !fullScreen;
+                EXPECT_EQ(Xdo(server, focus), 0);
+                EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+                const std::string expected = fullScreen ? "1280x1024+0+0" : Text(left);
+                const bool shown = WaitForPicture(
+                    display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
+                std::printf("%s, Alt+Enter %d: %s, expected %s\n", row.name, press,
+                            Text(seen).c_str(), expected.c_str());
+                ASSERT_TRUE(shown)
+                    << "Alt+Enter " << press << ": " << Text(seen) << ", expected " << expected;
+            }
+
+            ExpectClosedAsUsual(display, window, game, folder);
+            EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+        }();
+    }
 }
 
 } // namespace

@@ -170,6 +170,24 @@ public:
         return false;
     }
 
+    // Whether no client holds SubstructureRedirect on the root window any more, as once the X
+    // server has let a window manager's connection go; false after the time is up.
+    bool WaitForNoWindowManager(std::chrono::milliseconds timeout)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            XWindowAttributes root;
+            if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+                (root.all_event_masks & SubstructureRedirectMask) == 0)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // Whether a window manager has taken the window over and shows it: WM_STATE, which only a
     // manager sets, says NormalState. Managers that frame their windows and those that do not
     // both set it; false after the time is up.

@@ -18,12 +18,12 @@
 namespace xserver
 {
 
-// Ends the child and waits for it; pid becomes -1.
-inline void Terminate(pid_t* pid)
+// Ends the child with the signal and waits for it; pid becomes -1.
+inline void Terminate(pid_t* pid, int signal = SIGTERM)
 {
     if (*pid > 0)
     {
-        kill(*pid, SIGTERM);
+        kill(*pid, signal);
         waitpid(*pid, nullptr, 0);
         *pid = -1;
     }
@@ -127,6 +127,9 @@ public:
     }
 
     void Stop() { Terminate(&pid); }
+    // With SIGKILL it leaves its windows as they are, the states it gave them with them; with
+    // SIGTERM it ends in order.
+    void End(int signal) { Terminate(&pid, signal); }
 
 private:
     pid_t pid = -1;
