@@ -141,10 +141,8 @@ bool Covers(const SDL_Rect& area)
 // Where the window goes back to when it leaves full screen without a manager: the last area it had
 // that did not cover its display, whoever made it full screen and in whichever order the state and
 // the size came.
-void KeepWindowedArea()
+void KeepWindowedArea(const SDL_Rect& area)
 {
-    SDL_Rect area = {};
-    ReadClientArea(&area);
     if (!Covers(area))
     {
         g.windowedArea = area;
@@ -184,7 +182,9 @@ Change EnterFullScreen()
               E_FAIL);
         return Change::refused;
     }
-    KeepWindowedArea();
+    SDL_Rect area = {};
+    ReadClientArea(&area);
+    KeepWindowedArea(area);
     if (WindowManagerRuns())
     {
         RequestFullScreenState(true);
@@ -193,7 +193,7 @@ Change EnterFullScreen()
     }
     SDL_Rect real = {};
     PlaceWindow(bounds, &real);
-    if (real.x != bounds.x || real.y != bounds.y || real.w != bounds.w || real.h != bounds.h)
+    if (!Covers(real))
     {
         PlaceWindow(g.windowedArea, &real);
         Trace(__FILE__, __LINE__,
@@ -316,12 +316,8 @@ void FollowWindowState()
     {
         // Full screen is what the screen shows: the state, and the window over its display. A
         // manager that ended may have left the one without the other.
-        const bool covering = Covers(area);
-        if (!covering)
-        {
-            g.windowedArea = area;
-        }
-        if ((ReportedFullScreen() && covering) != g.fullScreen)
+        KeepWindowedArea(area);
+        if ((ReportedFullScreen() && Covers(area)) != g.fullScreen)
         {
             TakeMode(!g.fullScreen);
         }

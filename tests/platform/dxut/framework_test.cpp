@@ -949,10 +949,11 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
 {
     enum Entry
     {
-        gameAsks,   // Alt+Enter asks the manager, which gives the state and then the size
-        stateFirst, // the manager's own key: the state, then the size
-        sizeFirst,  // the manager's own key: the size, then the state
-        gameOwn,    // no manager: the game's own
+        gameAsks,     // Alt+Enter asks the manager, which gives the state and then the size
+        stateFirst,   // the manager's own key: the state, then the size
+        sizeFirst,    // the manager's own key: the size, then the state
+        fromTheStart, // the manager covers the display with the window before its first frame
+        gameOwn,      // no manager: the game's own
     };
     enum Change
     {
@@ -966,19 +967,20 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         Entry entry;
         Change change;
         const char* after;     // "windowed" or "full screen", once Alt+Enter is pressed after it
+        const char* area;      // the window's area then, when windowed
         const char* requested; // what that Alt+Enter asked of a manager, "" for nothing
     };
-    const Case cases[] =
-        {
-            // clang-format off
-        // name                                             entry       change               after          requested
-        {"asked for, and the manager ends",                 gameAsks,   ends,                "windowed",    ""},
-        {"given, the state first, and the manager ends",    stateFirst, ends,                "windowed",    ""},
-        {"given, the size first, and the manager ends",     sizeFirst,  ends,                "windowed",    ""},
-        {"the manager gives the area back as it ends",      gameAsks,   endsGivingAreaBack,  "full screen", ""},
-        {"a manager comes to the game's own full screen",   gameOwn,    comes,               "full screen", "full screen remove"},
-            // clang-format on
-        };
+    // clang-format off
+    const Case cases[] = {
+        // name                                            entry         change              after          area              requested
+        {"asked for, and the manager ends",                gameAsks,     ends,               "windowed",    "1000x700+10+20", ""},
+        {"given, the state first, and the manager ends",   stateFirst,   ends,               "windowed",    "1000x700+10+20", ""},
+        {"given, the size first, and the manager ends",    sizeFirst,    ends,               "windowed",    "1000x700+10+20", ""},
+        {"given from the start, and the manager ends",     fromTheStart, ends,               "windowed",    "800x600+0+0",    ""},
+        {"the manager gives the area back as it ends",     gameAsks,     endsGivingAreaBack, "full screen", "",               ""},
+        {"a manager comes to the game's own full screen",  gameOwn,      comes,              "full screen", "",               "full screen remove"},
+    };
+    // clang-format on
     for (const Case& c : cases)
     {
         SetUp();
@@ -987,7 +989,17 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         {
             manager = ManagerComes();
         }
-        ASSERT_EQ(Start(), S_OK);
+        ASSERT_EQ(Start(true,
+                        [&]
+                        {
+                            if (c.entry == fromTheStart)
+                            {
+                                const SDL_Rect area = DisplayArea();
+                                manager->SetFullScreen(XWindow(), true);
+                                manager->Place(XWindow(), area.x, area.y, area.w, area.h);
+                            }
+                        }),
+                  S_OK);
         Window window = XWindow();
         const SDL_Rect display = DisplayArea();
         const std::string full = Size(display.w, display.h);
@@ -1025,6 +1037,11 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
                               nullptr},
                          });
         }
+        else if (c.entry == fromTheStart)
+        {
+            steps.push_back({nullptr, [] { return !Windowed(); }});
+            steps.push_back({[&] { manager.reset(); }, [&] { return !client.ManagerRuns(); }});
+        }
         else
         {
             steps.push_back({[&] { manager->Place(window, 10, 20, 1000, 700); },
@@ -1055,17 +1072,11 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         EXPECT_EQ(Windowed(), !fullScreen) << c.name;
         EXPECT_EQ(client.FullScreenState(window), fullScreen) << c.name;
         EXPECT_EQ(held, fullScreen) << c.name;
-        if (c.change == ends)
-        {
-            // Back where the window was before full screen, as the manager had placed it.
-            EXPECT_EQ(client.Geometry(window), "1000x700+10+20") << c.name;
-            EXPECT_EQ(BackBuffer(), "1000x700") << c.name;
-        }
-        else
-        {
-            EXPECT_EQ(client.Geometry(window), Covering()) << c.name;
-            EXPECT_EQ(BackBuffer(), full) << c.name;
-        }
+        // Windowed, back where the window was before full screen, as the manager had placed it,
+        // or where it would first have been when it never was elsewhere.
+        const std::string area = fullScreen ? Covering() : c.area;
+        EXPECT_EQ(client.Geometry(window), area) << c.name;
+        EXPECT_EQ(BackBuffer(), area.substr(0, area.find('+'))) << c.name;
         if (manager)
         {
             const std::vector<std::string> requested = std::string(c.requested).empty()
