@@ -52,6 +52,8 @@ struct Options
     HRESULT resetResult = S_OK;
     bool vetoClose = false;
     std::function<void(IDirect3DDevice9*)> render;
+    // The program's own handling of Alt+Enter; it keeps the message when it sets noFurther.
+    std::function<void(bool* noFurther)> altEnter;
 };
 Options options;
 
@@ -190,6 +192,10 @@ LRESULT CALLBACK MsgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     if (message == WM_CLOSE && options.vetoClose)
     {
         *noFurther = true;
+    }
+    if (message == WM_SYSKEYDOWN && wParam == VK_RETURN && options.altEnter)
+    {
+        options.altEnter(noFurther);
     }
     return 0;
 }
@@ -1096,10 +1102,30 @@ TEST_F(Framework, AManagersReportOfASizeTheServerHasNotGivenIsNotFollowed)
     ASSERT_EQ(Start(), S_OK);
     Window window = XWindow();
     steps = {
-        {[&] { manager.Place(window, 10, 20, 1000, 700); },
-         [] { return SeenInStep("reset 1000x700"); }},
-        {[&] { manager.ReportSize(window, 640, 480); },
-         [] { return framescript::CountInStep("render") >= 10; }},
+        {[&]
+         {
+             manager.Place(window, 10, 20, 1000, 700);
+             EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window));
+         },
+         [] { return SeenInStep("reset 1000x700") && active; }},
+        // A program that handles Alt+Enter itself changes its device within the same batch of
+        // events as the report, before the frame looks at the window: the change takes the size
+        // the server gave.
+        {[&]
+         {
+             manager.ReportSize(window, 640, 480);
+             EXPECT_TRUE(xwindow::XDoTool("key alt+Return"));
+         },
+         [] {
+             return SeenInStep("msg WM_SYSKEYDOWN 0xd") && framescript::CountInStep("render") >= 10;
+         }},
+    };
+    options.altEnter = [](bool* noFurther)
+    {
+        *noFurther = true;
+        DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+        settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+        EXPECT_EQ(DXUTChangeDevice(&settings), S_OK);
     };
     events.clear();
 
@@ -1107,7 +1133,8 @@ TEST_F(Framework, AManagersReportOfASizeTheServerHasNotGivenIsNotFollowed)
 
     EXPECT_EQ(client.Geometry(window), "1000x700+10+20");
     EXPECT_EQ(BackBuffer(), "1000x700");
-    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1000x700"}));
+    EXPECT_EQ(LifeCycle(),
+              (std::vector<std::string>{"lost", "reset 1000x700", "lost", "reset 1000x700"}));
     EXPECT_EQ(std::count(events.begin(), events.end(), "msg size 640x480"), 0);
 }
 
