@@ -3,6 +3,8 @@
 // asked to close with WM_DELETE_WINDOW.
 #pragma once
 
+#include "tests/support/xproperty.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -197,20 +199,9 @@ public:
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end)
         {
-            Atom type = 0;
-            int format = 0;
-            unsigned long count = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            bool normal = false;
-            if (XGetWindowProperty(display, window, state, 0, 2, False, state, &type, &format,
-                                   &count, &after, &data) == Success &&
-                data != nullptr)
-            {
-                normal = type == state && format == 32 && count >= 1 &&
-                         *reinterpret_cast<unsigned long*>(data) == NormalState;
-                XFree(data);
-            }
+            const std::vector<unsigned long> items =
+                xproperty::Items(display, window, state, state, 2);
+            const bool normal = !items.empty() && items[0] == NormalState;
             if (normal)
             {
                 return true;
@@ -463,24 +454,9 @@ private:
     // The window a window manager's check property names, 0 when it names none.
     Window CheckWindow(Window window)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        Window named = 0;
-        if (XGetWindowProperty(display, window,
-                               XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-        {
-            if (type == XA_WINDOW && format == 32 && count == 1)
-            {
-                named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
-            }
-            XFree(data);
-        }
-        return named;
+        const std::vector<unsigned long> named = xproperty::Items(
+            display, window, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1);
+        return named.empty() ? 0 : static_cast<Window>(named[0]);
     }
 
     Window FindUnder(Window parent, const std::string& title, int depth)

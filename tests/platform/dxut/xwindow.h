@@ -4,6 +4,7 @@
 
 #include "platform/dxut/dxut.h"
 #include "tests/support/children.h"
+#include "tests/support/xproperty.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -18,6 +19,7 @@
 #undef True
 #undef False
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -232,24 +234,10 @@ public:
     // Whether the window's full-screen state holds.
     bool FullScreenState(Window window)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        bool found = false;
+        const std::vector<unsigned long> states = xproperty::Items(
+            display, window, XInternAtom(display, "_NET_WM_STATE", 0), XA_ATOM, 64);
         const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", 0);
-        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", 0), 0, 64, 0,
-                               XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-        {
-            for (unsigned long i = 0; i < count && format == 32; ++i)
-            {
-                found = found || reinterpret_cast<Atom*>(data)[i] == fullScreen;
-            }
-            XFree(data);
-        }
-        return found;
+        return std::find(states.begin(), states.end(), fullScreen) != states.end();
     }
 
     // As another program destroys a window it does not own.
