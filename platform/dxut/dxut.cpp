@@ -148,9 +148,8 @@ bool RunFrame()
     return true;
 }
 
-} // namespace
-
-void dxut::RenderFrameAlone()
+// A paint while rendering is paused draws the frame as it stands, without moving it.
+void RenderFrameAlone()
 {
     if (g.device == nullptr || !WindowFitsDevice())
     {
@@ -162,6 +161,8 @@ void dxut::RenderFrameAlone()
     }
     Present();
 }
+
+} // namespace
 
 void DXUTSetCallbackDeviceCreated(LPDXUTCALLBACKDEVICECREATED callback, void* userContext)
 {
@@ -232,6 +233,14 @@ HRESULT DXUTMainLoop(HACCEL)
         if (g.quit)
         {
             break;
+        }
+        if (g.paintPending)
+        {
+            g.paintPending = false;
+            if (g.renderingPaused)
+            {
+                RenderFrameAlone();
+            }
         }
         if (g.device == nullptr)
         {

@@ -80,6 +80,9 @@ struct Framework
     bool pausedInactive;
     bool clockPaused;
     bool renderingPaused;
+    // A paint message or a new size came while rendering is paused: the frame as it stands is
+    // drawn once the window has been followed, at its size.
+    bool paintPending;
     double time;
     double lastTick;
     bool exitHandlerSet;
@@ -135,10 +138,6 @@ void HandleEvent(const SDL_Event& event);
 void EndDevice();
 // A resize of the client area becomes a device reset with the new back-buffer size.
 void ResizeBackBuffer(int width, int height);
-
-// Frame loop (dxut.cpp).
-// A paint message while rendering is paused draws the frame as it stands, without moving it.
-void RenderFrameAlone();
 
 // Ends from outside (dxutend.cpp).
 // Once the display is open: a lost display connection ends the process after the program's

@@ -311,15 +311,25 @@ void FollowWindowState()
     {
         return;
     }
+    KeepAskingToShow();
+    TakeFocusLeftToNobody();
     SDL_Rect area = {};
     if (WindowChanged() && XClientArea(&area))
     {
         // Full screen is what the screen shows: the state, and the window over its display. A
-        // manager that ended may have left the one without the other.
+        // manager that ended, or a display that changed its size, may have left the one without
+        // the other.
         KeepWindowedArea(area);
-        if ((ReportedFullScreen() && Covers(area)) != g.fullScreen)
+        const bool covers = Covers(area);
+        if ((ReportedFullScreen() && covers) != g.fullScreen)
         {
             TakeMode(!g.fullScreen);
+        }
+        // Without a manager the state is the framework's own to keep true; a manager that comes
+        // would take a windowed window on in full screen.
+        if (ReportedFullScreen() && !covers && !WindowManagerRuns())
+        {
+            SetFullScreenState(false);
         }
     }
     if (g.fullScreenAskedAt != 0.0 && Now() - g.fullScreenAskedAt > managerAnswerSeconds)
@@ -332,7 +342,8 @@ void FollowWindowState()
     if (!g.minimised && (width != g.toldWidth || height != g.toldHeight) &&
         DeviceCanDraw(width, height))
     {
-        TellSize(SIZE_RESTORED);
+        // While rendering is paused, the frame as it stands is painted at the new size.
+        g.paintPending = TellSize(SIZE_RESTORED) || g.paintPending;
     }
 }
 
@@ -398,9 +409,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event)
         }
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        if (Deliver(WM_PAINT, 0, 0) && g.renderingPaused)
+        if (Deliver(WM_PAINT, 0, 0))
         {
-            RenderFrameAlone();
+            g.paintPending = true;
         }
         break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -433,6 +444,10 @@ void dxut::HandleEvent(const SDL_Event& event)
                 DXUTToggleFullScreen();
             }
         }
+        break;
+    case SDL_DISPLAYEVENT:
+        // The window may cover its display no longer, or cover it now.
+        NoteDisplayChanged();
         break;
     case SDL_QUIT:
         // Only a signal gets here (the last window's close is handled as WM_CLOSE above).

@@ -34,6 +34,14 @@ struct Followed
     bool changed;
     bool redirected;
     bool destroyed;
+    // Asked to show and not yet taken on by anyone: mapped again now and then, as a manager that
+    // has just started may drop a map request. nextShowAsk: when, on the performance counter.
+    bool showAsked;
+    double nextShowAsk;
+    bool notShownTraced;
+    // The window lost the focus or was unmapped since the frame loop last looked: with no manager
+    // left, the focus may have fallen to nobody.
+    bool focusMayBeLost;
 };
 Followed followed = {};
 int systemEventsBefore = SDL_DISABLE;
@@ -283,6 +291,7 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
         if (x.xunmap.event == followed.window)
         {
             followed.changed = true;
+            followed.focusMayBeLost = true;
             FollowManager();
         }
         break;
@@ -292,6 +301,13 @@ int SDLCALL WatchEvents(void*, SDL_Event* event)
             followed.changed = true;
             followed.fullScreen = ReadFullScreenState(nullptr);
         }
+        break;
+    case MapNotify:
+        // Shown once: from now on any unmap is the manager's or the player's to make.
+        followed.showAsked = false;
+        break;
+    case FocusOut:
+        followed.focusMayBeLost = true;
         break;
     case DestroyNotify:
         NoteDestroyed();
@@ -390,6 +406,11 @@ bool dxut::WindowChanged()
     return changed;
 }
 
+void dxut::NoteDisplayChanged()
+{
+    followed.changed = true;
+}
+
 bool dxut::WindowDestroyed()
 {
     return followed.destroyed;
@@ -466,14 +487,13 @@ void dxut::SetLargestSize(int width, int height)
     XFlush(followed.display);
 }
 
-void dxut::ShowWindow()
+namespace
 {
-    if (!Usable())
-    {
-        return;
-    }
-    // A manager shows the window when it will, perhaps never; the framework does not wait. Without
-    // one the server shows it at once, and nobody else gives it the focus.
+
+// Maps the window above the others; with no manager the server shows it at once, and nobody else
+// gives it the focus.
+void MapAndFocus()
+{
     const bool manager = ManagerRuns(followed.display);
     XMapRaised(followed.display, followed.window);
     if (!manager)
@@ -481,6 +501,91 @@ void dxut::ShowWindow()
         XSetInputFocus(followed.display, followed.window, RevertToNone, CurrentTime);
     }
     XFlush(followed.display);
+}
+
+bool Viewable()
+{
+    XWindowAttributes attributes = {};
+    return XGetWindowAttributes(followed.display, followed.window, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
+// Whether a manager has taken the window on: only a manager writes WM_STATE.
+bool Managed()
+{
+    const Atom state = XInternAtom(followed.display, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool read =
+        XGetWindowProperty(followed.display, followed.window, state, 0, 2, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success;
+    if (data != nullptr)
+    {
+        XFree(data);
+    }
+    return read && type != 0;
+}
+
+const double showAskSeconds = 1.0;
+
+} // namespace
+
+void dxut::ShowWindow()
+{
+    if (!Usable())
+    {
+        return;
+    }
+    // A manager shows the window when it will, perhaps never; the framework does not wait.
+    MapAndFocus();
+    followed.showAsked = true;
+    followed.nextShowAsk = Now() + showAskSeconds;
+}
+
+void dxut::KeepAskingToShow()
+{
+    if (!Usable() || !followed.showAsked || Now() < followed.nextShowAsk)
+    {
+        return;
+    }
+    followed.nextShowAsk = Now() + showAskSeconds;
+    XWindowAttributes attributes = {};
+    if (XGetWindowAttributes(followed.display, followed.window, &attributes) == 0 ||
+        attributes.map_state != IsUnmapped || Managed())
+    {
+        followed.showAsked = false;
+        return;
+    }
+    if (!followed.notShownTraced)
+    {
+        followed.notShownTraced = true;
+        Trace(__FILE__, __LINE__,
+              "DXUT: the window is not shown yet; the window manager is asked again to show it",
+              E_FAIL);
+    }
+    MapAndFocus();
+}
+
+void dxut::TakeFocusLeftToNobody()
+{
+    if (!Usable() || !followed.focusMayBeLost)
+    {
+        return;
+    }
+    followed.focusMayBeLost = false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(followed.display, &focus, &revert);
+    const Window root = DefaultRootWindow(followed.display);
+    if ((focus == 0 || focus == PointerRoot || focus == root) && !ManagerRuns(followed.display) &&
+        Viewable())
+    {
+        XSetInputFocus(followed.display, followed.window, RevertToNone, CurrentTime);
+        XFlush(followed.display);
+    }
 }
 
 void dxut::ResizeWindow(int width, int height)

@@ -27,6 +27,8 @@ bool ReportedSize(int* width, int* height);
 bool ReportedFullScreen();
 // True when the window's place, size or full-screen state may have changed since the last call.
 bool WindowChanged();
+// Tells the next WindowChanged that the display's place or size may have changed.
+void NoteDisplayChanged();
 // True once another program destroyed the window: nothing may be drawn into it or asked of it.
 bool WindowDestroyed();
 
@@ -46,6 +48,15 @@ void SetLargestSize(int width, int height);
 // Maps the window above the others and returns without waiting for a window manager to show it.
 // With none, the server shows it at once and it takes the keyboard focus.
 void ShowWindow();
+// Until the window has been shown or a manager has taken it on, maps it again about once a
+// second, tracing once that it is not shown yet; a manager that has just started may have dropped
+// the request. Never maps a window once shown, so one minimised or withdrawn stays so. Call once a
+// frame; it asks the server nothing between its tries.
+void KeepAskingToShow();
+// After the window lost the focus or was unmapped, takes the focus when no manager runs, the
+// window is shown and nobody holds the focus, as when a manager that held it ended. Call once a
+// frame; it asks the server nothing unless such an event came.
+void TakeFocusLeftToNobody();
 // Asks for a new client size and returns at once; a window manager may decide otherwise.
 void ResizeWindow(int width, int height);
 // Puts the client area at area, above the other windows, and gets the area X has then. Carried
