@@ -215,6 +215,45 @@ std::vector<std::string> LifeCycle()
     return kept;
 }
 
+// What the clock did across a pause between two places in events: the elapsed time of the first
+// frame move that ran again from the second on, and how far the clock went from the last frame
+// move before the first place to that one. Both are -1 when no such moves were seen.
+struct AcrossPause
+{
+    double elapsed = -1.0;
+    double time = -1.0;
+};
+
+AcrossPause ClockAcross(size_t pausedFrom, size_t resumedFrom)
+{
+    AcrossPause across;
+    // The frame moves run one for one with the elapsed times and times kept.
+    size_t move = 0;
+    double before = -1.0;
+    for (size_t i = 0; i < events.size() && move < elapsedTimes.size(); ++i)
+    {
+        if (events[i] != "move" && events[i] != "move0")
+        {
+            continue;
+        }
+        if (i < pausedFrom)
+        {
+            before = times[move];
+        }
+        else if (i >= resumedFrom && events[i] == "move" && before >= 0.0)
+        {
+            across.elapsed = elapsedTimes[move];
+            across.time = times[move] - before;
+            break;
+        }
+        ++move;
+    }
+    return across;
+}
+
+// How long a pause lasts in the tests of what it does to the clock.
+const double pauseSeconds = 1.5;
+
 // Each case starts from a framework that has never run and leaves it shut down.
 class Framework : public ::testing::Test
 {
@@ -259,12 +298,17 @@ protected:
 
     Window XWindow() { return xwindow::Of(DXUTGetHWND()); }
 
-    // The widest back buffer the device draws.
-    static int Widest()
+    // The widest and the tallest back buffer the device draws: its largest viewport, within its
+    // largest renderbuffer.
+    static int Widest() { return Largest(0); }
+    static int Tallest() { return Largest(1); }
+    static int Largest(int dimension)
     {
         GLint viewport[2] = {};
+        GLint renderbuffer = 0;
         glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-        return viewport[0];
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+        return std::min(viewport[dimension], renderbuffer);
     }
 
     // A window manager of the test's own, coming now.
@@ -332,6 +376,8 @@ TEST_F(Framework, CreatesTheWindowAndTheDeviceThroughTheCallbacks)
     EXPECT_EQ(client.Title(XWindow()), "Dorvask");
     EXPECT_EQ(Size(width, height), "800x600");
     EXPECT_TRUE(client.Viewable(XWindow()));
+    // Window managers are told the largest size the device draws.
+    EXPECT_EQ(client.LargestSize(XWindow()), Size(Widest(), Tallest()));
     EXPECT_EQ(DXUTGetHINSTANCE(), GetModuleHandleW(nullptr));
     EXPECT_NE(DXUTGetD3DObject(), nullptr);
     DXUTDeviceSettings settings = DXUTGetDeviceSettings();
@@ -480,6 +526,7 @@ TEST_F(Framework, TheWindowManagersCloseEndsTheLoopUnlessTheProgramKeepsTheMessa
 
     EXPECT_EQ(framescript::stepIndex, 2u) << "the loop did not end at the second close";
     EXPECT_EQ(std::count(events.begin(), events.end(), "msg WM_CLOSE 0x0"), 2);
+    EXPECT_EQ(events.back(), "msg WM_CLOSE 0x0") << "a frame ran after the close";
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
@@ -540,7 +587,8 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
          [&]
          {
              minimisedFrom = framescript::stepFirstEvent;
-             return SeenInStep("msg WM_SIZE 0x1") && framescript::CountInStep("move0") >= 3;
+             return SeenInStep("msg WM_SIZE 0x1") && framescript::CountInStep("move0") >= 3 &&
+                    framescript::Seconds() - framescript::stepStart >= pauseSeconds;
          }},
         {[&]
          {
@@ -586,9 +634,14 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
     auto paint = std::find(sized, minimised.end(), "msg WM_PAINT 0x0");
     ASSERT_NE(paint, minimised.end());
     EXPECT_EQ(*(paint + 1), "render") << "the expose did not draw at once";
-    // Restored: the clock runs again.
+    // Restored: the clock runs again, from where it stopped.
     EXPECT_GT(std::count(events.begin() + static_cast<long>(restoredFrom), events.end(), "move"),
               0);
+    const AcrossPause across = ClockAcross(minimisedFrom, restoredFrom);
+    EXPECT_GE(across.elapsed, 0.0);
+    EXPECT_LT(across.elapsed, pauseSeconds / 2) << "the first frame counted the pause";
+    EXPECT_GE(across.time, 0.0);
+    EXPECT_LT(across.time, pauseSeconds / 2) << "the clock counted the pause";
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
@@ -607,8 +660,12 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
                            reinterpret_cast<std::uintptr_t>(DXUTGetHWND())))) == SDL_TRUE;
              return !DXUTGetDeviceSettings().pp.Windowed;
          }},
-        {[&] { client.FocusOtherWindow(); }, []
-         { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
+        {[&] { client.FocusOtherWindow(); },
+         []
+         {
+             return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3 &&
+                    framescript::Seconds() - framescript::stepStart >= pauseSeconds;
+         }},
         {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x1") && framescript::CountInStep("render") >= 2; }},
         // Windowed, a window without the focus goes on.
@@ -625,6 +682,16 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
     ASSERT_NE(paused, inactive.end());
     EXPECT_EQ(std::count(paused, inactive.end(), "move"), 0);
     EXPECT_EQ(std::count(paused, inactive.end(), "render"), 0);
+    // Back in focus, the clock goes on from where it stopped.
+    const size_t pausedFrom =
+        static_cast<size_t>(std::find(events.begin(), events.end(), "step 3") - events.begin());
+    const size_t resumedFrom =
+        static_cast<size_t>(std::find(events.begin(), events.end(), "step 4") - events.begin());
+    const AcrossPause across = ClockAcross(pausedFrom, resumedFrom);
+    EXPECT_GE(across.elapsed, 0.0);
+    EXPECT_LT(across.elapsed, pauseSeconds / 2) << "the first frame counted the pause";
+    EXPECT_GE(across.time, 0.0);
+    EXPECT_LT(across.time, pauseSeconds / 2) << "the clock counted the pause";
     std::vector<std::string> windowed = From("step 6");
     EXPECT_EQ(std::count(windowed.begin(), windowed.end(), "move0"), 0);
     // The cursor settings: held inside the window in full screen, free again when windowed.
@@ -1146,12 +1213,13 @@ TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackTo
     const bool takenAlone = client.ResizesTaken(window);
     std::unique_ptr<xwindow::Manager> manager;
     steps = {
-        // Two sizes in a row from the manager as it takes the window on, both before the
-        // framework sees either: the later one holds.
+        // Three sizes in a row from the manager as it takes the window on, all before the
+        // framework sees any: the last one holds.
         {[&]
          {
              manager = ManagerComes();
              manager->Place(window, 0, 0, 700, 1000);
+             manager->Place(window, 0, 0, 660, 1000);
              manager->Place(window, 0, 0, 640, 1000);
          },
          [] { return SeenInStep("reset 640x1000"); }},
@@ -1178,52 +1246,69 @@ TEST_F(Framework, AWindowManagerThatComesLaterSizesTheWindowAndNothingGoesBackTo
 
 TEST_F(Framework, AWindowLargerThanTheDeviceDrawsGetsNoFrameUntilItFitsAgain)
 {
-    ASSERT_EQ(Start(), S_OK);
-    Window window = XWindow();
-    const int widest = Widest();
-    const std::string tooLarge = Size(widest + 16, 700);
-    // A manager that ignores the largest size the window tells it.
-    std::unique_ptr<xwindow::Manager> manager;
-    steps = {
-        {[&]
-         {
-             manager = ManagerComes();
-             manager->Place(window, 0, 0, 1000, 700);
-         },
-         [] { return SeenInStep("reset 1000x700"); }},
-        {[&] { manager->Place(window, 0, 0, widest + 16, 700); },
-         [&] { return framescript::CountInStep("move") >= 10; }},
-        // A device change meanwhile gives the back buffer no more than the device draws.
-        {[&]
-         {
-             DXUTDeviceSettings settings = DXUTGetDeviceSettings();
-             settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-             EXPECT_EQ(DXUTChangeDevice(&settings), S_OK);
-         },
-         [&] { return framescript::CountInStep("move") >= 10; }},
-        // Exactly as large as the device draws.
-        {[&] { manager->Place(window, 0, 0, widest, 700); }, [] { return SeenInStep("render"); }},
+    struct Case
+    {
+        const char* name;
+        bool tall; // too tall rather than too wide
     };
-    events.clear();
+    const Case cases[] = {{"too wide", false}, {"too tall", true}};
+    for (const Case& c : cases)
+    {
+        SetUp();
+        ASSERT_EQ(Start(), S_OK);
+        Window window = XWindow();
+        // The largest the device draws across the dimension that grows, and beyond it.
+        const int largest = c.tall ? Tallest() : Widest();
+        const auto sized = [&](int size) { return c.tall ? Size(700, size) : Size(size, 700); };
+        const auto place = [&](xwindow::Manager& manager, int size)
+        { manager.Place(window, 0, 0, c.tall ? 700 : size, c.tall ? size : 700); };
+        const std::string tooLarge = sized(largest + 16);
+        // A manager that ignores the largest size the window tells it.
+        std::unique_ptr<xwindow::Manager> manager;
+        steps = {
+            {[&]
+             {
+                 manager = ManagerComes();
+                 manager->Place(window, 0, 0, 700, 700);
+             },
+             [] { return SeenInStep("reset 700x700"); }},
+            {[&] { place(*manager, largest + 16); },
+             [&] { return framescript::CountInStep("move") >= 10; }},
+            // A device change meanwhile gives the back buffer no more than the device draws.
+            {[&]
+             {
+                 DXUTDeviceSettings settings = DXUTGetDeviceSettings();
+                 settings.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+                 EXPECT_EQ(DXUTChangeDevice(&settings), S_OK);
+             },
+             [&] { return framescript::CountInStep("move") >= 10; }},
+            // Exactly as large as the device draws.
+            {[&] { place(*manager, largest); }, [] { return SeenInStep("render"); }},
+        };
+        events.clear();
 
-    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
 
-    // From the frame after the one whose move made the window too large: that one was drawn as
-    // it stood.
-    std::vector<std::string> whileTooLarge = framescript::Between("step 2", "step 4");
-    whileTooLarge.erase(whileTooLarge.begin(),
-                        std::find(whileTooLarge.begin(), whileTooLarge.end(), "move"));
-    EXPECT_GE(std::count(whileTooLarge.begin(), whileTooLarge.end(), "move"), 20);
-    EXPECT_EQ(std::count(whileTooLarge.begin(), whileTooLarge.end(), "render"), 0);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "msg size " + tooLarge), 0);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "reset " + tooLarge), 0);
-    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 1000x700", "lost",
-                                                     "reset " + Size(widest, 700)}));
-    EXPECT_EQ(BackBuffer(), Size(widest, 700));
-    EXPECT_EQ(client.Geometry(window), Size(widest, 700) + "+0+0");
-    // Under a manager the size is the manager's: nothing was asked of it.
-    ASSERT_TRUE(manager);
-    EXPECT_EQ(manager->Requests(window), std::vector<std::string>{});
+        // From the frame after the one whose move made the window too large: that one was drawn
+        // as it stood.
+        std::vector<std::string> whileTooLarge = framescript::Between("step 2", "step 4");
+        whileTooLarge.erase(whileTooLarge.begin(),
+                            std::find(whileTooLarge.begin(), whileTooLarge.end(), "move"));
+        EXPECT_GE(std::count(whileTooLarge.begin(), whileTooLarge.end(), "move"), 20) << c.name;
+        EXPECT_EQ(std::count(whileTooLarge.begin(), whileTooLarge.end(), "render"), 0) << c.name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "msg size " + tooLarge), 0) << c.name;
+        EXPECT_EQ(std::count(events.begin(), events.end(), "reset " + tooLarge), 0) << c.name;
+        EXPECT_EQ(LifeCycle(), (std::vector<std::string>{"lost", "reset 700x700", "lost",
+                                                         "reset " + sized(largest)}))
+            << c.name;
+        EXPECT_EQ(BackBuffer(), sized(largest)) << c.name;
+        EXPECT_EQ(client.Geometry(window), sized(largest) + "+0+0") << c.name;
+        // Under a manager the size is the manager's: nothing was asked of it.
+        ASSERT_TRUE(manager);
+        EXPECT_EQ(manager->Requests(window), std::vector<std::string>{}) << c.name;
+        manager.reset();
+        DXUTShutdown();
+    }
 }
 
 TEST_F(Framework, AnotherProgramsResizeDuringAFrameNeverReachesTheDriver)
@@ -1454,14 +1539,252 @@ TEST_F(Framework, AManagerThatHoldsTheWindowBackLeavesStartUpAndTheLoopRunning)
     EXPECT_EQ(DXUTGetExitCode(), 0);
 }
 
+TEST_F(Framework, UntilTheWindowIsShownItIsAskedForAgainAndOnceShownOrTakenOnNeverAgain)
+{
+    enum Who
+    {
+        dropsFirstMap, // a manager that has just started drops the first map request
+        mapsNothing,   // a manager that never maps it
+        minimises,     // a manager that takes it on minimised
+        noManager,     // none: the player withdraws it once it is shown
+    };
+    struct Case
+    {
+        const char* name;
+        Who who;
+        bool shown;         // viewable at the end
+        int fewestRequests; // map requests the manager saw, at least
+        int mostRequests;   // and at most
+        bool traced;        // "not shown yet", once
+    };
+    // clang-format off
+    const Case cases[] = {
+        // name                                             who            shown  fewest most traced
+        {"a manager that drops the first map request",      dropsFirstMap, true,  2,     2,   true},
+        {"a manager that maps nothing",                     mapsNothing,   false, 3,     99,  true},
+        {"a manager that takes the window on minimised",    minimises,     false, 1,     1,   false},
+        {"no manager, the player withdraws it once shown",  noManager,     false, 0,     0,   false},
+    };
+    // clang-format on
+    const std::string notShown =
+        "DXUT: the window is not shown yet; the window manager is asked again to show it";
+    // Long enough for two more requests, were any made.
+    const double watched = 2.5;
+    for (const Case& c : cases)
+    {
+        SetUp();
+        std::unique_ptr<xwindow::Manager> manager;
+        if (c.who != noManager)
+        {
+            xwindow::ManagerKind kind;
+            kind.dropsMapRequests = c.who == dropsFirstMap ? 1 : 0;
+            kind.maps = c.who != mapsNothing;
+            kind.takesOnMinimised = c.who == minimises;
+            manager = ManagerComes(kind);
+        }
+        Traces traces;
+        ASSERT_EQ(Start(), S_OK) << c.name;
+        Window window = XWindow();
+        const double started = framescript::Seconds();
+        double shownAfter = -1.0;
+        // Seen as the last step ends, before the loop's end hides the window.
+        bool viewable = false;
+        const auto watchedLongEnough = [&]
+        {
+            viewable = client.Viewable(window);
+            return framescript::Seconds() - framescript::stepStart >= watched;
+        };
+        switch (c.who)
+        {
+        case dropsFirstMap:
+            steps = {{nullptr,
+                      [&]
+                      {
+                          shownAfter = framescript::Seconds() - started;
+                          return client.Viewable(window);
+                      }},
+                     {nullptr, watchedLongEnough}};
+            break;
+        case mapsNothing:
+            steps = {{nullptr, [&]
+                      {
+                          viewable = client.Viewable(window);
+                          return manager->MapRequests(window) >= 3;
+                      }}};
+            break;
+        case minimises:
+            steps = {{nullptr, watchedLongEnough}};
+            break;
+        case noManager:
+            steps = {
+                {nullptr, [&] { return client.Viewable(window); }},
+                {[&] { EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window)); },
+                 watchedLongEnough},
+            };
+            break;
+        }
+        events.clear();
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
+
+        EXPECT_EQ(viewable, c.shown) << c.name;
+        const int requests = manager ? manager->MapRequests(window) : 0;
+        EXPECT_GE(requests, c.fewestRequests) << c.name;
+        EXPECT_LE(requests, c.mostRequests) << c.name;
+        if (c.who == dropsFirstMap)
+        {
+            std::printf("%s: shown %.2f s after start-up\n", c.name, shownAfter);
+            // Asked again about once a second; a loaded machine may take longer.
+            EXPECT_LT(shownAfter, 5.0) << c.name;
+        }
+        // Frames went on throughout.
+        EXPECT_GE(framescript::CountInStep("move") + framescript::CountInStep("move0"), 3)
+            << c.name;
+        const std::string text = traces.Text();
+        EXPECT_EQ(text.find(notShown) != std::string::npos, c.traced) << c.name << ": " << text;
+        EXPECT_EQ(text.find(notShown), text.rfind(notShown)) << c.name << ": " << text;
+        EXPECT_EQ(text.find("X error"), std::string::npos) << c.name << ": " << text;
+        manager.reset();
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
+{
+    enum Then
+    {
+        managerEnds,  // the manager that framed the window ends
+        focusNobody,  // another program gives the focus to nobody
+        focusPointer, // or to whatever window the pointer is in
+        focusOther,   // or to a window of its own
+    };
+    struct Case
+    {
+        const char* name;
+        bool manager; // a manager runs, framing the window, until Then
+        Then then;
+        bool taken;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // name                                         manager  then          taken
+        {"the manager that framed the window ends",     true,    managerEnds,  true},
+        {"no manager, the focus given to nobody",       false,   focusNobody,  true},
+        {"no manager, the focus given to the pointer",  false,   focusPointer, true},
+        {"no manager, the focus given to another",      false,   focusOther,   false},
+        {"a manager, the focus given to nobody",        true,    focusNobody,  false},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SetUp();
+        std::unique_ptr<xwindow::Manager> manager;
+        if (c.manager)
+        {
+            xwindow::ManagerKind kind;
+            kind.frames = true;
+            manager = ManagerComes(kind);
+        }
+        ASSERT_EQ(Start(), S_OK) << c.name;
+        Window window = XWindow();
+        bool held = false;
+        steps = {
+            {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+             [&] { return client.Viewable(window) && active; }},
+            {[&]
+             {
+                 switch (c.then)
+                 {
+                 case managerEnds:
+                     manager.reset();
+                     break;
+                 case focusNobody:
+                     client.SetFocus(0);
+                     break;
+                 case focusPointer:
+                     client.SetFocus(PointerRoot);
+                     break;
+                 case focusOther:
+                     client.FocusOtherWindow();
+                     break;
+                 }
+             },
+             [&]
+             {
+                 // Taken back, or long enough left for it to have been.
+                 held = client.Focus() == window;
+                 return c.taken ? SeenInStep("msg WM_ACTIVATE 0x1") && held
+                                : SeenInStep("msg WM_ACTIVATE 0x0") &&
+                                      framescript::Seconds() - framescript::stepStart >= 1.0;
+             }},
+        };
+        events.clear();
+
+        EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
+
+        EXPECT_EQ(held, c.taken) << c.name;
+        const std::vector<std::string> then = From("step 2");
+        EXPECT_EQ(std::count(then.begin(), then.end(), "msg WM_ACTIVATE 0x1"), c.taken ? 1 : 0)
+            << c.name;
+        manager.reset();
+        DXUTShutdown();
+    }
+}
+
+TEST_F(Framework, AltEnterHeldDownSwitchesOnceHoweverOftenTheKeyRepeats)
+{
+    ASSERT_EQ(Start(), S_OK);
+    Window window = XWindow();
+    // The key presses of Return as SDL queues them, repeats apart.
+    static int presses = 0;
+    static int repeats = 0;
+    presses = 0;
+    repeats = 0;
+    const SDL_EventFilter count = [](void*, SDL_Event* event)
+    {
+        if (event->type == SDL_KEYDOWN && event->key.keysym.sym == SDLK_RETURN)
+        {
+            ++(event->key.repeat != 0 ? repeats : presses);
+        }
+        return 1;
+    };
+    SDL_AddEventWatch(count, nullptr);
+    steps = {
+        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
+         [] { return active; }},
+        {[] { EXPECT_TRUE(xwindow::XDoTool("keydown alt+Return")); }, [] { return repeats >= 3; }},
+        {[] { EXPECT_TRUE(xwindow::XDoTool("keyup alt+Return")); }, []
+         { return framescript::CountInStep("render") + framescript::CountInStep("move0") >= 5; }},
+    };
+    events.clear();
+
+    EXPECT_EQ(DXUTMainLoop(nullptr), S_OK);
+
+    SDL_DelEventWatch(count, nullptr);
+    EXPECT_EQ(presses, 1);
+    EXPECT_GE(repeats, 3);
+    EXPECT_FALSE(Windowed());
+    EXPECT_EQ(BackBuffer(), Size(DisplayArea().w, DisplayArea().h));
+    EXPECT_EQ(LifeCycle(), (std::vector<std::string>{
+                               "lost", "reset " + Size(DisplayArea().w, DisplayArea().h)}));
+}
+
 TEST_F(Framework, AWindowAnotherProgramDestroysEndsTheLoopAsACloseDoes)
 {
     struct Case
     {
         const char* name;
         bool minimised; // nothing is drawn into it then
+        bool askedOf;   // the program asks the window to change before its end is read
     };
-    const Case cases[] = {{"shown", false}, {"minimised", true}};
+    // clang-format off
+    const Case cases[] = {
+        // name                                   minimised  asked of
+        {"shown",                                 false,     false},
+        {"minimised",                             true,      false},
+        {"switched to full screen as it goes",    false,     true},
+    };
+    // clang-format on
     for (const Case& c : cases)
     {
         SetUp();
@@ -1480,24 +1803,40 @@ TEST_F(Framework, AWindowAnotherProgramDestroysEndsTheLoopAsACloseDoes)
                  return c.minimised ? SeenInStep("msg WM_SIZE 0x1")
                                     : framescript::CountInStep("render") >= 3;
              }},
-            {[&] { client.DestroyWindow(window); }, [] { return false; }},
+            {[&]
+             {
+                 client.DestroyWindow(window);
+                 if (c.askedOf)
+                 {
+                     DXUTToggleFullScreen();
+                 }
+             },
+             [] { return false; }},
         };
         events.clear();
 
         EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
 
         EXPECT_EQ(framescript::stepIndex, 1u) << c.name << ": the loop did not end with the window";
+        // The destroy notice comes with the next events: no frame moves after it.
+        const std::vector<std::string> after = From("step 2");
+        EXPECT_EQ(std::count(after.begin(), after.end(), "move") +
+                      std::count(after.begin(), after.end(), "move0"),
+                  0)
+            << c.name;
         EXPECT_EQ(DXUTGetExitCode(), 0) << c.name;
-        const std::string text = traces.Text();
-        EXPECT_NE(text.find("DXUT: the window was destroyed by another program"), std::string::npos)
-            << c.name << ": " << text;
-        EXPECT_EQ(text.find("X error"), std::string::npos) << c.name << ": " << text;
         events.clear();
 
         DXUTShutdown();
 
         EXPECT_EQ(events, (std::vector<std::string>{"lost", "destroyed"})) << c.name;
         EXPECT_EQ(DXUTGetExitCode(), 0) << c.name;
+        // Requests on the gone window, up to and with the shutdown's own, fail as expected.
+        const std::string text = traces.Text();
+        const std::string destroyed = "DXUT: the window was destroyed by another program";
+        EXPECT_NE(text.find(destroyed), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(text.find(destroyed), text.rfind(destroyed)) << c.name << ": " << text;
+        EXPECT_EQ(text.find("X error"), std::string::npos) << c.name << ": " << text;
     }
 }
 

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -254,6 +255,22 @@ public:
         return attributes.map_state == IsViewable;
     }
 
+    // The window that holds the keyboard focus: 0 for none, PointerRoot, or a window.
+    Window Focus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
+    }
+
+    // Gives the keyboard focus to a window, or to nobody with 0 or PointerRoot.
+    void SetFocus(Window window)
+    {
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+        XSync(display, 0);
+    }
+
     // What a window manager's close button sends.
     void SendDeleteWindow(Window window)
     {
@@ -302,6 +319,10 @@ struct ManagerKind
     bool frames = false;
     // It maps a window that asks to be mapped; otherwise only when the test says so.
     bool maps = true;
+    // It drops this many of a window's first map requests, as a manager just started may.
+    int dropsMapRequests = 0;
+    // It takes a window that asks to be mapped on minimised, by WM_STATE, and leaves it unmapped.
+    bool takesOnMinimised = false;
 };
 
 // A window manager of the test's own, on a connection and a thread of its own. It holds
@@ -422,6 +443,14 @@ public:
             });
     }
 
+    // How many times the window asked to be mapped.
+    int MapRequests(Window window)
+    {
+        int count = 0;
+        Do([&](Display*) { count = mapRequests.count(window) != 0 ? mapRequests[window] : 0; });
+        return count;
+    }
+
     // What the window asked of it so far, in order: "size WIDTHxHEIGHT", "full screen add" and
     // "full screen remove".
     std::vector<std::string> Requests(Window window)
@@ -480,9 +509,22 @@ private:
 
     void Handle(const XEvent& event)
     {
-        if (event.type == MapRequest && kind.maps)
+        if (event.type == MapRequest)
         {
             const Window window = event.xmaprequest.window;
+            const int seen = ++mapRequests[window];
+            if (kind.takesOnMinimised)
+            {
+                const Atom state = XInternAtom(display, "WM_STATE", 0);
+                const long iconic[2] = {IconicState, 0};
+                XChangeProperty(display, window, state, state, 32, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(iconic), 2);
+                XFlush(display);
+            }
+            if (!kind.maps || kind.takesOnMinimised || seen <= kind.dropsMapRequests)
+            {
+                return;
+            }
             if (kind.frames)
             {
                 XWindowAttributes attributes = {};
@@ -526,6 +568,7 @@ private:
     bool running = false;
     bool stop = false;
     std::vector<std::pair<Window, std::string>> requests;
+    std::map<Window, int> mapRequests;
     std::mutex mutex;
     std::condition_variable woken;
     const std::function<void(Display*)>* pending = nullptr;
