@@ -25,6 +25,7 @@ struct Followed
     Window window;
     Atom state;
     Atom fullScreenState;
+    Atom managerState;
     int maxWidth;
     int maxHeight;
     int width;
@@ -338,6 +339,7 @@ void dxut::FollowWindow(SDL_Window* window)
     followed.window = xWindow;
     followed.state = XInternAtom(display, "_NET_WM_STATE", False);
     followed.fullScreenState = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    followed.managerState = XInternAtom(display, "WM_STATE", False);
     // Where the server lacks the decoration hints' atom, SDL marks a window's border by making it
     // transient for the root window, and tiling managers float transient windows as dialogs.
     XDeleteProperty(display, xWindow, XA_WM_TRANSIENT_FOR);
@@ -513,15 +515,14 @@ bool Viewable()
 // Whether a manager has taken the window on: only a manager writes WM_STATE.
 bool Managed()
 {
-    const Atom state = XInternAtom(followed.display, "WM_STATE", False);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     const bool read =
-        XGetWindowProperty(followed.display, followed.window, state, 0, 2, False, AnyPropertyType,
-                           &type, &format, &count, &after, &data) == Success;
+        XGetWindowProperty(followed.display, followed.window, followed.managerState, 0, 2, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success;
     if (data != nullptr)
     {
         XFree(data);
