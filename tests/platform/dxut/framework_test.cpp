@@ -1654,6 +1654,7 @@ TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
     enum Then
     {
         managerEnds,  // the manager that framed the window ends
+        endsUnheld,   // it ends while nobody holds the focus
         focusNobody,  // another program gives the focus to nobody
         focusPointer, // or to whatever window the pointer is in
         focusOther,   // or to a window of its own
@@ -1669,6 +1670,7 @@ TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
     const Case cases[] = {
         // name                                         manager  then          taken
         {"the manager that framed the window ends",     true,    managerEnds,  true},
+        {"it ends while nobody holds the focus",        true,    endsUnheld,   true},
         {"no manager, the focus given to nobody",       false,   focusNobody,  true},
         {"no manager, the focus given to the pointer",  false,   focusPointer, true},
         {"no manager, the focus given to another",      false,   focusOther,   false},
@@ -1691,39 +1693,52 @@ TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
         steps = {
             {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
              [&] { return client.Viewable(window) && active; }},
-            {[&]
-             {
-                 switch (c.then)
-                 {
-                 case managerEnds:
-                     manager.reset();
-                     break;
-                 case focusNobody:
-                     client.SetFocus(0);
-                     break;
-                 case focusPointer:
-                     client.SetFocus(PointerRoot);
-                     break;
-                 case focusOther:
-                     client.FocusOtherWindow();
-                     break;
-                 }
-             },
-             [&]
-             {
-                 // Taken back, or long enough left for it to have been.
-                 held = client.Focus() == window;
-                 return c.taken ? SeenInStep("msg WM_ACTIVATE 0x1") && held
-                                : SeenInStep("msg WM_ACTIVATE 0x0") &&
-                                      framescript::Seconds() - framescript::stepStart >= 1.0;
-             }},
         };
+        if (c.then == endsUnheld)
+        {
+            // Left to nobody while the manager runs: its to give.
+            steps.push_back({[&] { client.SetFocus(0); },
+                             [] {
+                                 return SeenInStep("msg WM_ACTIVATE 0x0") &&
+                                        framescript::CountInStep("move") >= 3;
+                             }});
+        }
+        steps.push_back({[&]
+                         {
+                             switch (c.then)
+                             {
+                             case managerEnds:
+                                 manager.reset();
+                                 break;
+                             case endsUnheld:
+                                 manager.reset();
+                                 break;
+                             case focusNobody:
+                                 client.SetFocus(0);
+                                 break;
+                             case focusPointer:
+                                 client.SetFocus(PointerRoot);
+                                 break;
+                             case focusOther:
+                                 client.FocusOtherWindow();
+                                 break;
+                             }
+                         },
+                         [&]
+                         {
+                             // Taken back, or long enough left for it to have been.
+                             held = client.Focus() == window;
+                             return c.taken ? SeenInStep("msg WM_ACTIVATE 0x1") && held
+                                            : SeenInStep("msg WM_ACTIVATE 0x0") &&
+                                                  framescript::Seconds() - framescript::stepStart >=
+                                                      1.0;
+                         }});
         events.clear();
 
         EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
 
         EXPECT_EQ(held, c.taken) << c.name;
-        const std::vector<std::string> then = From("step 2");
+        const std::vector<std::string> then = From(c.then == endsUnheld ? "step 3" : "step 2");
         EXPECT_EQ(std::count(then.begin(), then.end(), "msg WM_ACTIVATE 0x1"), c.taken ? 1 : 0)
             << c.name;
         manager.reset();
