@@ -1,6 +1,6 @@
 // Test helper: an X server of the test's own, on a display number the server picks free at start,
-// so that the test may end it under a running game without touching anyone else's; and a window
-// manager on it. Both end with the test.
+// so that the test may end it under a running game without touching anyone else's, its screen
+// resizable by xrandr when asked; and a window manager on it. Both end with the test.
 #pragma once
 
 #include "tests/support/children.h"
@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace xserver
@@ -32,14 +34,36 @@ inline void Terminate(pid_t* pid, int signal = SIGTERM)
 class Server
 {
 public:
-    // screen: Xvfb's WIDTHxHEIGHTxDEPTH.
-    explicit Server(const std::string& screen = "1280x1024x24")
+    enum Kind
+    {
+        fixed,     // Xvfb
+        resizable, // Xvnc, headless, whose screen xrandr resizes to a size of its mode list
+    };
+
+    // screen: WIDTHxHEIGHTxDEPTH.
+    explicit Server(const std::string& screen = "1280x1024x24", Kind kind = fixed)
     {
         int ends[2];
         if (pipe(ends) != 0)
         {
             return;
         }
+        const std::string fd = std::to_string(ends[1]);
+        std::string command = "Xvfb -displayfd " + fd + " -screen 0 " + screen;
+        if (kind == resizable)
+        {
+            // Neither a VNC port nor a password: nobody but the test's own clients reach it.
+            const std::size_t depth = screen.rfind('x');
+            command = "Xvnc -displayfd " + fd + " -geometry " + screen.substr(0, depth) +
+                      " -depth " + screen.substr(depth + 1) + " -SecurityTypes None -rfbport -1";
+        }
+        std::vector<std::string> words = children::Words(command + " -nolisten tcp -noreset");
+        std::vector<char*> argv;
+        for (std::string& word : words)
+        {
+            argv.push_back(&word[0]);
+        }
+        argv.push_back(nullptr);
         pid = children::Fork();
         if (pid == 0)
         {
@@ -47,9 +71,7 @@ public:
             const int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            const std::string fd = std::to_string(ends[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(ends[1]);
@@ -79,6 +101,26 @@ public:
 
     // Ends the server as a session's end does; its clients' connections break.
     void Stop() { Terminate(&pid); }
+
+    // Resizes a resizable server's screen to "WIDTHxHEIGHT" with xrandr, as a player changes the
+    // display's resolution; true once the server has that size. Else what xrandr said is in output.
+    bool Resize(const std::string& size, std::string* output)
+    {
+        const std::vector<std::pair<std::string, std::string>> display = {{"DISPLAY", name}};
+        const std::chrono::milliseconds timeout(30000);
+        output->clear();
+        if (children::Run({"xrandr", "-s", size}, display, timeout, output) != 0)
+        {
+            return false;
+        }
+        // "Screen 0: minimum 32 x 32, current 1600 x 1200, maximum 32768 x 32768"
+        output->clear();
+        const std::size_t by = size.find('x');
+        const std::string current =
+            "current " + size.substr(0, by) + " x " + size.substr(by + 1) + ",";
+        return children::Run({"xrandr", "--current"}, display, timeout, output) == 0 &&
+               output->find(current) != std::string::npos;
+    }
 
 private:
     pid_t pid = -1;
