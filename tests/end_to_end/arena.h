@@ -1,9 +1,11 @@
-// Test helper: the arena's colours and horizon as the tests read them from the game's pictures.
+// Test helper: the arena's colours and horizon as the tests read them from the game's pictures
+// and windows.
 #pragma once
 
 #include "tests/end_to_end/x11window.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace arena
 {
@@ -48,6 +50,43 @@ inline int HorizonRow(const Image& image, int x)
         }
     }
     return -1;
+}
+
+// The four columns the tests watch in a picture the width given, where 250, 400, 550 and 650 are
+// in one 800 wide.
+inline std::vector<int> WatchedColumns(int width)
+{
+    std::vector<int> columns;
+    for (int x : {250, 400, 550, 650})
+    {
+        columns.push_back(x * width / 800);
+    }
+    return columns;
+}
+
+// The rows where the floor starts under the far wall in the four columns watched.
+inline std::vector<int> Horizon(const Image& image)
+{
+    std::vector<int> rows;
+    for (int x : WatchedColumns(image.width))
+    {
+        rows.push_back(HorizonRow(image, x));
+    }
+    return rows;
+}
+
+// The same rows read from those four columns alone of a window the size given, each a capture one
+// pixel wide; -1 where a column cannot be read.
+inline std::vector<int> ColumnsHorizon(x11window::Display& display, Window window, int width = 800,
+                                       int height = 600)
+{
+    std::vector<int> rows;
+    for (int x : WatchedColumns(width))
+    {
+        const Image column = display.CaptureArea(window, x, 0, 1, height);
+        rows.push_back(column.width == 1 ? HorizonRow(column, 0) : -1);
+    }
+    return rows;
 }
 
 } // namespace arena

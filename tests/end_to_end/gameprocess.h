@@ -1,8 +1,9 @@
 // Test helper: the game as a child process in a folder of its own, with its environment
 // adjusted, waited for with a time limit, ended with the test, and described thread by thread
-// when a test gives up waiting on it.
+// when a test gives up waiting on it; and the game on a test's own X server.
 #pragma once
 
+#include "tests/end_to_end/xserver.h"
 #include "tests/support/children.h"
 
 #include <dirent.h>
@@ -355,5 +356,18 @@ private:
     int code = -1;
     double asleep = -1.0;
 };
+
+// The game (DORVASK_PROGRAM) on the server's display with a sound device that plays into nothing.
+// Mesa keeps no shader cache here: in the sanitizer build its writer thread, busy with the shaders
+// of a window changed just before the game closes, now and then makes the leak check at exit fail
+// on its own.
+inline Game StartOn(const xserver::Server& server, const std::string& folder)
+{
+    return Game(DORVASK_PROGRAM, folder,
+                {{"DISPLAY", server.Name()},
+                 {"ALSOFT_DRIVERS", "null"},
+                 {"MESA_SHADER_CACHE_DISABLE", "true"}},
+                {"WAYLAND_DISPLAY"});
+}
 
 } // namespace gameprocess

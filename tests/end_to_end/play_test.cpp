@@ -30,6 +30,8 @@ using x11window::Pixel;
 namespace
 {
 
+using arena::ColumnsHorizon;
+using arena::Horizon;
 using arena::HorizonRow;
 using arena::IsFloor;
 using arena::IsPurple;
@@ -106,30 +108,6 @@ template <typename Test> double MeanColumn(const Image& image, Test test)
         }
     }
     return count > 0 ? sum / count : -1.0;
-}
-
-// The rows where the floor starts under the far wall in the four columns watched.
-std::vector<int> Horizon(const Image& image)
-{
-    std::vector<int> rows;
-    for (int x : {250, 400, 550, 650})
-    {
-        rows.push_back(HorizonRow(image, x));
-    }
-    return rows;
-}
-
-// The same rows read from those four columns alone, each a capture one pixel wide; -1 where a
-// column cannot be read.
-std::vector<int> ColumnsHorizon(x11window::Display& display, Window window)
-{
-    std::vector<int> rows;
-    for (int x : {250, 400, 550, 650})
-    {
-        const Image column = display.CaptureArea(window, x, 0, 1, 600);
-        rows.push_back(column.width == 1 ? HorizonRow(column, 0) : -1);
-    }
-    return rows;
 }
 
 std::string Text(const std::vector<int>& rows)

@@ -1,6 +1,6 @@
 // Test helper: the game's window as a window manager and a camera see it, through Xlib: found by
-// its title, told managed or not, captured pixel by pixel, moved, sized and given states, and
-// asked to close with WM_DELETE_WINDOW.
+// its title, told managed or not, captured pixel by pixel, painted on, moved, sized and given
+// states, and asked to close with WM_DELETE_WINDOW; and where the keyboard focus is.
 #pragma once
 
 #include "tests/support/xproperty.h"
@@ -124,14 +124,61 @@ public:
     }
 
     // A plain mapped window of the test's own at (x, y), for the focus to go to; the caller
-    // destroys it.
+    // destroys it. Its place is the user's, which a manager that frames it keeps.
     Window MapOtherWindow(int x, int y, unsigned width, unsigned height)
     {
         const Window other =
             XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, width, height, 0, 0, 0);
+        XSizeHints hints = {};
+        hints.flags = USPosition | USSize;
+        hints.x = x;
+        hints.y = y;
+        hints.width = static_cast<int>(width);
+        hints.height = static_cast<int>(height);
+        XSetWMNormalHints(display, other, &hints);
         XMapWindow(display, other);
         XSync(display, False);
         return other;
+    }
+
+    // The window that has the keyboard focus: a window, PointerRoot (1) or None (0).
+    Window KeyboardFocus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus;
+    }
+
+    // Paints a part of the window pure blue, as any client may draw into another's window; no
+    // picture of the arena has that colour, and the game's next frame paints over it.
+    void Paint(Window window, int x, int y, unsigned width, unsigned height)
+    {
+        XColor blue = {};
+        blue.blue = 0xffff;
+        blue.flags = DoRed | DoGreen | DoBlue;
+        XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &blue);
+        GC gc = XCreateGC(display, window, 0, nullptr);
+        XSetForeground(display, gc, blue.pixel);
+        XFillRectangle(display, window, gc, x, y, width, height);
+        XFreeGC(display, gc);
+        XSync(display, False);
+    }
+
+    // How many pixels of the part show the paint, -1 when the part cannot be read.
+    int PaintedPixels(Window window, int x, int y, int width, int height)
+    {
+        const Image area = CaptureArea(window, x, y, width, height);
+        if (area.width == 0)
+        {
+            return -1;
+        }
+        int painted = 0;
+        for (const Pixel& p : area.pixels)
+        {
+            painted += p.b > 200 && p.r < 30 && p.g < 30 ? 1 : 0;
+        }
+        return painted;
     }
     void DestroyWindow(Window window)
     {
@@ -172,6 +219,15 @@ public:
         return false;
     }
 
+    // Whether some client holds SubstructureRedirect on the root window, as a window manager does
+    // from the moment it takes over, before it has set anything up: one round trip.
+    bool RootRedirected()
+    {
+        XWindowAttributes root;
+        return XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+               (root.all_event_masks & SubstructureRedirectMask) != 0;
+    }
+
     // Whether no client holds SubstructureRedirect on the root window any more, as once the X
     // server has let a window manager's connection go; false after the time is up.
     bool WaitForNoWindowManager(std::chrono::milliseconds timeout)
@@ -179,9 +235,7 @@ public:
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end)
         {
-            XWindowAttributes root;
-            if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
-                (root.all_event_masks & SubstructureRedirectMask) == 0)
+            if (!RootRedirected())
             {
                 return true;
             }
