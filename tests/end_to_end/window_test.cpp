@@ -3,7 +3,8 @@
 // maximise, restore, a drag and full screen; under tiling managers that frame nothing, in every
 // tile; a manager that comes after the game; a window sized beyond what the device can draw; full
 // screen on a display wider than that; under openbox, i3, bspwm and dwm, full screen as the
-// window's state whoever sets it; and full screen as the screen shows it once the manager has gone.
+// window's state whoever sets it; full screen as the screen shows it once the manager has gone;
+// and a display that changes size under a full-screen window, with no manager and under openbox.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -34,6 +35,7 @@ using arena::HorizonRow;
 using arena::IsFloor;
 using arena::IsWall;
 using arena::StartHorizonRow;
+using gameprocess::StartOn;
 using limits::changeTime;
 using limits::startTime;
 using runfolder::EndLines;
@@ -74,10 +76,24 @@ bool FillsWindow(const Image& image)
     return matching >= 3;
 }
 
-// Full screen on the tests' 1280 by 1024 display.
+struct Size
+{
+    int width;
+    int height;
+};
+
+// The tests' display, unless a test resizes it.
+const Size screen = {1280, 1024};
+
+// Full screen on a display of the size.
+bool Covers(const Geometry& g, const Size& display)
+{
+    return g.width == display.width && g.height == display.height && g.x == 0 && g.y == 0;
+}
+
 bool CoversTheScreen(const Geometry& g)
 {
-    return g.width == 1280 && g.height == 1024 && g.x == 0 && g.y == 0;
+    return Covers(g, screen);
 }
 
 // Maximised under openbox: across the whole width, from under its title bar down to the
@@ -155,18 +171,6 @@ int Xdo(const xserver::Server& server, const std::string& arguments)
 bool Alive(gameprocess::Game& game)
 {
     return game.Wait(milliseconds(0)) == -1 && game.signal == 0;
-}
-
-// The game on the server's display with a sound device that plays into nothing. Mesa keeps no
-// shader cache here: in the sanitizer build its writer thread, busy with the shaders of a window
-// changed just before the game closes, now and then makes the leak check at exit fail on its own.
-gameprocess::Game StartOn(const xserver::Server& server, const std::string& folder)
-{
-    return gameprocess::Game(DORVASK_PROGRAM, folder,
-                             {{"DISPLAY", server.Name()},
-                              {"ALSOFT_DRIVERS", "null"},
-                              {"MESA_SHADER_CACHE_DISABLE", "true"}},
-                             {"WAYLAND_DISPLAY"});
 }
 
 // Waits until the game runs its running state and shows its window on the display.
@@ -895,6 +899,170 @@ TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
                     << "Alt+Enter " << press << ": " << Text(seen) << ", expected " << expected;
             }
 
+            ExpectClosedAsUsual(display, window, game, folder);
+            EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+        }();
+    }
+}
+
+// Whether paint put on the part of the window is "drawn over" by a frame, "kept" through 20 frames
+// (each frame logs the running line, drawn or paused), or "neither" when the time is up first.
+std::string PaintKept(x11window::Display& display, Window window, const Geometry& part,
+                      runfolder::LineCount& frames, std::chrono::steady_clock::time_point end)
+{
+    display.Paint(window, part.x, part.y, static_cast<unsigned>(part.width),
+                  static_cast<unsigned>(part.height));
+    const int from = frames.Now();
+    do
+    {
+        // Counted before the look: frames that began after the paint, all drawn over it unless
+        // paused.
+        const int drawn = frames.Now() - from;
+        const int painted = display.PaintedPixels(window, part.x, part.y, part.width, part.height);
+        if (painted == 0)
+        {
+            return "drawn over";
+        }
+        if (painted == part.width * part.height && drawn >= 20)
+        {
+            return "kept";
+        }
+        std::this_thread::sleep_for(milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return "neither";
+}
+
+// What the game does with its window: "drawing" or "paused", as paint on its top middle fares,
+// or "neither". A game about to pause may draw a frame or two before it sees why: with a pause
+// awaited, paint drawn over is put on again until the time is up.
+std::string Drawing(x11window::Display& display, Window window, const std::string& folder,
+                    bool pauseAwaited)
+{
+    const Geometry part = {display.GeometryOf(window).width / 2 - 16, 40, 32, 32};
+    runfolder::LineCount frames(folder + "/Log.txt", RunningLine);
+    const auto end = std::chrono::steady_clock::now() + changeTime;
+    std::string paint = PaintKept(display, window, part, frames, end);
+    while (pauseAwaited && paint == "drawn over" && std::chrono::steady_clock::now() < end)
+    {
+        paint = PaintKept(display, window, part, frames, end);
+    }
+    return paint == "drawn over" ? "drawing" : paint == "kept" ? "paused" : "neither";
+}
+
+TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAndOneThatDoesDrawn)
+{
+    struct Row
+    {
+        const char* name;
+        const Manager* manager; // null: none runs
+        bool awayFirst;         // the focus goes to another window before the display changes
+        bool fullScreenAfter;   // the window covers the display at its new size
+    };
+    // clang-format off
+    const Row rows[] = {
+        // name                                  manager   awayFirst fullScreenAfter
+        {"no manager, resized in play",          nullptr,  false,    false},
+        {"no manager, resized while paused",     nullptr,  true,     false},
+        {"openbox, resized while paused",        &openbox, true,     true},
+    };
+    // clang-format on
+    const Size larger = {1600, 1200};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A failed row ends that row alone.
+        [&]
+        {
+            xserver::Server server("1280x1024x24", xserver::Server::resizable);
+            ASSERT_TRUE(server.Started()) << "no resizable X server of the test's own";
+            const std::string folder = runfolder::Make("display-resized");
+            std::unique_ptr<xserver::WindowManager> manager;
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            if (row.manager != nullptr)
+            {
+                manager = std::make_unique<xserver::WindowManager>(
+                    server, row.manager->program, ArgumentsFor(*row.manager, folder));
+                ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
+            }
+            gameprocess::Game game(StartOn(server, folder));
+            Window window = 0;
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+            Seen seen = {};
+            Geometry windowed = {};
+            if (manager != nullptr)
+            {
+                ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(*row.manager, display, window, &windowed));
+            }
+            else
+            {
+                ASSERT_TRUE(WaitForPicture(
+                    display, window,
+                    [](const Geometry& g) { return g.width == 800 && g.height == 600; }, &seen))
+                    << "windowed: " << Text(seen);
+                windowed = seen.geometry;
+            }
+            const std::string focus = "windowfocus --sync " + std::to_string(window);
+            EXPECT_EQ(Xdo(server, focus), 0);
+            EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+            ASSERT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
+                << "full screen: " << Text(seen);
+
+            // The focus goes to a window that hides none of the pixels the picture's checks read
+            // at either size: between the first two columns read, under the horizon and above the
+            // bottom corners. Full screen without the focus, the game pauses.
+            const Window other = display.MapOtherWindow(200, 900, 60, 40);
+            const std::string away = "windowfocus --sync " + std::to_string(other);
+            if (row.awayFirst)
+            {
+                EXPECT_EQ(Xdo(server, away), 0);
+                EXPECT_EQ(Drawing(display, window, folder, true), "paused") << "full screen, away";
+            }
+
+            std::string said;
+            ASSERT_TRUE(server.Resize("1600x1200", &said)) << "xrandr: " << said;
+            // Without a manager nobody moves the window, which covers the display no more.
+            const bool shown = WaitForPicture(
+                display, window,
+                [&](const Geometry& g)
+                { return row.fullScreenAfter ? Covers(g, larger) : CoversTheScreen(g); },
+                &seen);
+            const char* resized = row.fullScreenAfter ? "1600x1200+0+0" : "1280x1024+0+0";
+            std::printf("%s, the display resized: %s, expected %s\n", row.name, Text(seen).c_str(),
+                        resized);
+            EXPECT_TRUE(shown) << "the display resized: " << Text(seen) << ", expected " << resized;
+            const Geometry afterChange = seen.geometry;
+            if (!row.awayFirst)
+            {
+                EXPECT_EQ(Xdo(server, away), 0);
+            }
+            // Windowed, the game plays on without the focus; full screen, it stays paused.
+            const std::string drawing = Drawing(display, window, folder, row.fullScreenAfter);
+            const char* wanted = row.fullScreenAfter ? "paused" : "drawing";
+            std::printf("%s, away after the change: %s, expected %s\n", row.name, drawing.c_str(),
+                        wanted);
+            EXPECT_EQ(drawing, wanted) << "away after the change";
+
+            // Each Alt+Enter goes from what the screen shows; full screen covers the display at
+            // its new size, and leaving it goes back to where the window was windowed last: where
+            // the manager put it, or where the display change left it.
+            const Geometry back = manager != nullptr ? windowed : afterChange;
+            bool fullScreen = row.fullScreenAfter;
+            for (int press = 1; press <= 2; ++press)
+            {
+                fullScreen = !fullScreen;
+                EXPECT_EQ(Xdo(server, focus), 0);
+                EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+                const std::string expected = fullScreen ? "1600x1200+0+0" : Text(back);
+                const bool done = WaitForPicture(
+                    display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
+                std::printf("%s, Alt+Enter %d: %s, expected %s\n", row.name, press,
+                            Text(seen).c_str(), expected.c_str());
+                EXPECT_TRUE(done) << "Alt+Enter " << press << ": " << Text(seen) << ", expected "
+                                  << expected;
+            }
+
+            display.DestroyWindow(other);
             ExpectClosedAsUsual(display, window, game, folder);
             EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
         }();
