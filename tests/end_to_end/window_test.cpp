@@ -3,8 +3,9 @@
 // maximise, restore, a drag and full screen; under tiling managers that frame nothing, in every
 // tile; a manager that comes after the game; a window sized beyond what the device can draw; full
 // screen on a display wider than that; under openbox, i3, bspwm and dwm, full screen as the
-// window's state whoever sets it; full screen as the screen shows it once the manager has gone;
-// and a display that changes size under a full-screen window, with no manager and under openbox.
+// window's state whoever sets it; full screen as the screen shows it once the manager has gone,
+// and the focus and the keys the game's then; and a display that changes size under a full-screen
+// window, with no manager and under openbox.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -1063,6 +1064,107 @@ TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAnd
             }
 
             display.DestroyWindow(other);
+            ExpectClosedAsUsual(display, window, game, folder);
+            EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
+        }();
+    }
+}
+
+std::string FocusText(Window focus, Window game)
+{
+    if (focus == game)
+    {
+        return "the game's window";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "window 0x%lx", static_cast<unsigned long>(focus));
+    return focus == None ? "none" : focus == PointerRoot ? "PointerRoot" : text;
+}
+
+TEST(Window, AManagerGoneUnderTheFullScreenGameLeavesItTheFocusAndPlayableByKeysAlone)
+{
+    struct Row
+    {
+        const char* name;
+        int signal;       // how openbox ends
+        bool coversAfter; // the window still covers the display once openbox has gone
+    };
+    // clang-format off
+    const Row rows[] = {
+        // name               signal   coversAfter
+        {"openbox killed",    SIGKILL, true},
+        {"openbox ended",     SIGTERM, false},
+    };
+    // clang-format on
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A failed row ends that row alone.
+        [&]
+        {
+            xserver::Server server;
+            ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+            const std::string folder = runfolder::Make("manager-gone-keys");
+            xserver::WindowManager manager(server, openbox.program, ArgumentsFor(openbox, folder));
+            x11window::Display display(server.Name().c_str());
+            ASSERT_TRUE(display.IsOpen());
+            ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
+            gameprocess::Game game(StartOn(server, folder));
+            Window window = 0;
+            ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
+            Geometry windowed = {};
+            ASSERT_NO_FATAL_FAILURE(WaitUntilManaged(openbox, display, window, &windowed));
+            EXPECT_EQ(Xdo(server, "windowfocus --sync " + std::to_string(window)), 0);
+            EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
+            Seen seen = {};
+            ASSERT_TRUE(WaitForPicture(display, window, CoversTheScreen, &seen))
+                << "full screen: " << Text(seen);
+
+            manager.End(row.signal);
+            ASSERT_TRUE(display.WaitForNoWindowManager(changeTime)) << "openbox stays";
+            ASSERT_TRUE(WaitForPicture(
+                display, window,
+                [&](const Geometry& g)
+                {
+                    return row.coversAfter ? CoversTheScreen(g)
+                                           : !CoversTheScreen(g) && g.width == windowed.width &&
+                                                 g.height == windowed.height;
+                },
+                &seen))
+                << "openbox gone: " << Text(seen);
+            const Geometry left = seen.geometry;
+
+            // Nobody gives the window the focus now, the test no more than anyone: a focus given
+            // here would hide a game that waits for it.
+            Window focus = display.KeyboardFocus();
+            const auto end = std::chrono::steady_clock::now() + changeTime;
+            while (focus != window && std::chrono::steady_clock::now() < end)
+            {
+                std::this_thread::sleep_for(milliseconds(20));
+                focus = display.KeyboardFocus();
+            }
+            std::printf("%s, the focus: %s\n", row.name, FocusText(focus, window).c_str());
+            EXPECT_EQ(focus, window) << "the focus is on " << FocusText(focus, window);
+
+            // Holding W flies the camera towards the far wall, whose foot sinks on the screen.
+            const std::vector<int> start =
+                arena::ColumnsHorizon(display, window, left.width, left.height);
+            ASSERT_GT(start[1], 0) << "no horizon in " << Text(left);
+            EXPECT_EQ(Xdo(server, "keydown w"), 0);
+            std::vector<int> flown = start;
+            const auto flight = std::chrono::steady_clock::now() + changeTime;
+            while (flown[1] < start[1] + 3 && std::chrono::steady_clock::now() < flight)
+            {
+                std::this_thread::sleep_for(milliseconds(20));
+                flown = arena::ColumnsHorizon(display, window, left.width, left.height);
+            }
+            EXPECT_EQ(Xdo(server, "keyup w"), 0);
+            std::printf("%s, W held: the horizon went from row %d to %d\n", row.name, start[1],
+                        flown[1]);
+            EXPECT_GE(flown[1], start[1] + 3)
+                << "W did not fly the camera: the horizon went from row " << start[1] << " to "
+                << flown[1];
+
             ExpectClosedAsUsual(display, window, game, folder);
             EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
         }();
