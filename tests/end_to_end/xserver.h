@@ -20,12 +20,13 @@
 namespace xserver
 {
 
-// Ends the child with the signal and waits for it; pid becomes -1.
+// Ends the child with the signal and waits for it, held still or not; pid becomes -1.
 inline void Terminate(pid_t* pid, int signal = SIGTERM)
 {
     if (*pid > 0)
     {
         kill(*pid, signal);
+        kill(*pid, SIGCONT);
         waitpid(*pid, nullptr, 0);
         *pid = -1;
     }
@@ -172,6 +173,29 @@ public:
     // With SIGKILL it leaves its windows as they are, the states it gave them with them; with
     // SIGTERM it ends in order.
     void End(int signal) { Terminate(&pid, signal); }
+
+    // Holds it still, as the system stops a process, until Continue: requests to it wait for it as
+    // they would for a manager slow to start on a loaded machine. False when it has ended.
+    bool Hold()
+    {
+        int status = 0;
+        if (pid <= 0 || kill(pid, SIGSTOP) != 0 || waitpid(pid, &status, WUNTRACED) != pid)
+        {
+            return false;
+        }
+        if (!WIFSTOPPED(status))
+        {
+            pid = -1;
+        }
+        return pid > 0;
+    }
+    void Continue()
+    {
+        if (pid > 0)
+        {
+            kill(pid, SIGCONT);
+        }
+    }
 
 private:
     pid_t pid = -1;
