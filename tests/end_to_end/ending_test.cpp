@@ -1,8 +1,9 @@
 // The real game ending well when the world around it fails, each run under an X server of its
 // own: the X server going away mid-run, another program destroying the window, a hang-up from the
-// terminal, standard error that nobody reads, a named pipe where a sound file should be, and a log
-// that is a named pipe, read or not; the signals the running game takes; and the game, its X server
-// and all else a test starts ending when the test is killed.
+// terminal, or none when the game was started to ignore hang-ups, standard error that nobody reads,
+// a named pipe where a sound file should be, and a log that is a named pipe, read or not; the
+// signals the running game takes; and the game, its X server and all else a test starts ending when
+// the test is killed.
 #include <gtest/gtest.h>
 
 // Xlib's macros come after the test framework.
@@ -240,6 +241,43 @@ TEST(Ending, AHangUpEndsTheGameAsAClosedWindowDoes)
     game.Signal(SIGHUP);
     const int code = game.Wait(endTime);
     EXPECT_EQ(code, 0) << "after a hang-up, " << game.Outcome();
+    ExpectLogFramedBy(ReadLines(folder + "/Log.txt"), EndLines);
+}
+
+TEST(Ending, AHangUpToAGameStartedToIgnoreItEndsNothing)
+{
+    xserver::Server server;
+    ASSERT_TRUE(server.Started()) << "no X server of the test's own";
+    const std::string folder = runfolder::Make("hang-up-ignored");
+    gameprocess::Game game(DORVASK_PROGRAM, folder,
+                           {{"DISPLAY", server.Name()}, {"ALSOFT_DRIVERS", "null"}},
+                           {"WAYLAND_DISPLAY"}, {}, false, gameprocess::HangUp::ignored);
+    ASSERT_TRUE(game.Started());
+    ASSERT_TRUE(runfolder::WaitForLine(folder + "/Log.txt", RunningLine, startTime))
+        << "the game never reached its running state; " << game.Where();
+
+    // Each frame logs the running line; the game plays on for 20 frames after the hang-up.
+    runfolder::LineCount frames(folder + "/Log.txt", RunningLine);
+    const int before = frames.Now();
+    game.Signal(SIGHUP);
+    const auto end = std::chrono::steady_clock::now() + limits::changeTime;
+    while (frames.Now() < before + 20 && game.Wait(milliseconds(0)) == -1 && game.signal == 0 &&
+           std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    const int after = frames.Now() - before;
+    std::printf("The game ran %d frames after the hang-up.\n", after);
+    ASSERT_EQ(game.Wait(milliseconds(0)), -1) << "after a hang-up it ignores, " << game.Outcome();
+    ASSERT_EQ(game.signal, 0) << "after a hang-up it ignores, " << game.Outcome();
+    EXPECT_GE(after, 20) << "frames after the hang-up";
+    const Dispositions dispositions = DispositionsOf(game.Pid());
+    ASSERT_TRUE(dispositions.read);
+    EXPECT_TRUE(dispositions.Ignores(SIGHUP)) << "the game no longer ignores a hang-up";
+
+    ASSERT_NO_FATAL_FAILURE(CloseAsAManagerDoes(server, game));
+    const int code = game.Wait(endTime);
+    EXPECT_EQ(code, 0) << "closed, " << game.Outcome();
     ExpectLogFramedBy(ReadLines(folder + "/Log.txt"), EndLines);
 }
 

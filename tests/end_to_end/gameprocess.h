@@ -1,6 +1,7 @@
 // Test helper: the game as a child process in a folder of its own, with its environment
-// adjusted, waited for with a time limit, ended with the test, and described thread by thread
-// when a test gives up waiting on it; and the game on a test's own X server.
+// adjusted, hang-ups ignored when asked, waited for with a time limit, ended with the test, and
+// described thread by thread when a test gives up waiting on it; and the game on a test's own X
+// server.
 #pragma once
 
 #include "tests/end_to_end/xserver.h"
@@ -157,6 +158,14 @@ inline std::string Backtraces(pid_t pid)
     return kept;
 }
 
+// How the game takes a hang-up: as the test process does, or ignoring it from the start, as a
+// program started under nohup does.
+enum class HangUp
+{
+    inherited,
+    ignored,
+};
+
 class Game
 {
 public:
@@ -166,7 +175,7 @@ public:
     Game(const std::string& program, const std::string& folder,
          const std::vector<std::pair<std::string, std::string>>& set,
          const std::vector<std::string>& unset, const std::vector<std::string>& arguments = {},
-         bool errorUnread = false)
+         bool errorUnread = false, HangUp hangUp = HangUp::inherited)
     {
         std::vector<char*> argv = {const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
@@ -200,6 +209,11 @@ public:
             {
                 close(ends[0]);
                 dup2(ends[1], 2);
+            }
+            // Kept ignored through exec.
+            if (hangUp == HangUp::ignored)
+            {
+                ::signal(SIGHUP, SIG_IGN);
             }
             execv(program.c_str(), argv.data());
             _exit(127);
