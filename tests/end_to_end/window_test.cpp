@@ -952,19 +952,27 @@ std::string Drawing(x11window::Display& display, Window window, const std::strin
 
 TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAndOneThatDoesDrawn)
 {
+    // When the focus goes to another window: before the display changes, after, or not at all.
+    enum Away
+    {
+        before,
+        after,
+        never,
+    };
     struct Row
     {
         const char* name;
         const Manager* manager; // null: none runs
-        bool awayFirst;         // the focus goes to another window before the display changes
-        bool fullScreenAfter;   // the window covers the display at its new size
+        Away away;
+        bool fullScreenAfter; // the window covers the display at its new size
     };
     // clang-format off
     const Row rows[] = {
-        // name                                  manager   awayFirst fullScreenAfter
-        {"no manager, resized in play",          nullptr,  false,    false},
-        {"no manager, resized while paused",     nullptr,  true,     false},
-        {"openbox, resized while paused",        &openbox, true,     true},
+        // name                                        manager   away    fullScreenAfter
+        {"no manager, resized in play",                nullptr,  after,  false},
+        {"no manager, resized in play, never away",    nullptr,  never,  false},
+        {"no manager, resized while paused",           nullptr,  before, false},
+        {"openbox, resized while paused",              &openbox, before, true},
     };
     // clang-format on
     const Size larger = {1600, 1200};
@@ -1014,7 +1022,7 @@ TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAnd
             // bottom corners. Full screen without the focus, the game pauses.
             const Window other = display.MapOtherWindow(200, 900, 60, 40);
             const std::string away = "windowfocus --sync " + std::to_string(other);
-            if (row.awayFirst)
+            if (row.away == before)
             {
                 EXPECT_EQ(Xdo(server, away), 0);
                 EXPECT_EQ(Drawing(display, window, folder, true), "paused") << "full screen, away";
@@ -1033,16 +1041,19 @@ TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAnd
                         resized);
             EXPECT_TRUE(shown) << "the display resized: " << Text(seen) << ", expected " << resized;
             const Geometry afterChange = seen.geometry;
-            if (!row.awayFirst)
+            if (row.away == after)
             {
                 EXPECT_EQ(Xdo(server, away), 0);
             }
-            // Windowed, the game plays on without the focus; full screen, it stays paused.
-            const std::string drawing = Drawing(display, window, folder, row.fullScreenAfter);
-            const char* wanted = row.fullScreenAfter ? "paused" : "drawing";
-            std::printf("%s, away after the change: %s, expected %s\n", row.name, drawing.c_str(),
-                        wanted);
-            EXPECT_EQ(drawing, wanted) << "away after the change";
+            if (row.away != never)
+            {
+                // Windowed, the game plays on without the focus; full screen, it stays paused.
+                const std::string drawing = Drawing(display, window, folder, row.fullScreenAfter);
+                const char* wanted = row.fullScreenAfter ? "paused" : "drawing";
+                std::printf("%s, away after the change: %s, expected %s\n", row.name,
+                            drawing.c_str(), wanted);
+                EXPECT_EQ(drawing, wanted) << "away after the change";
+            }
 
             // Each Alt+Enter goes from what the screen shows; full screen covers the display at
             // its new size, and leaving it goes back to where the window was windowed last: where
