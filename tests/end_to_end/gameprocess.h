@@ -371,17 +371,18 @@ private:
     double asleep = -1.0;
 };
 
-// The game (DORVASK_PROGRAM) on the server's display with a sound device that plays into nothing.
-// Mesa keeps no shader cache here: in the sanitizer build its writer thread, busy with the shaders
-// of a window changed just before the game closes, now and then makes the leak check at exit fail
-// on its own.
-inline Game StartOn(const xserver::Server& server, const std::string& folder)
+// The game (DORVASK_PROGRAM) on the server's display with a sound device that plays into nothing,
+// and any more variables set. Mesa keeps no shader cache here: in the sanitizer build its writer
+// thread, busy with the shaders of a window changed just before the game closes, now and then
+// makes the leak check at exit fail on its own.
+inline Game StartOn(const xserver::Server& server, const std::string& folder,
+                    const std::vector<std::pair<std::string, std::string>>& more = {})
 {
-    return Game(DORVASK_PROGRAM, folder,
-                {{"DISPLAY", server.Name()},
-                 {"ALSOFT_DRIVERS", "null"},
-                 {"MESA_SHADER_CACHE_DISABLE", "true"}},
-                {"WAYLAND_DISPLAY"});
+    std::vector<std::pair<std::string, std::string>> set = {{"DISPLAY", server.Name()},
+                                                            {"ALSOFT_DRIVERS", "null"},
+                                                            {"MESA_SHADER_CACHE_DISABLE", "true"}};
+    set.insert(set.end(), more.begin(), more.end());
+    return Game(DORVASK_PROGRAM, folder, set, {"WAYLAND_DISPLAY"});
 }
 
 } // namespace gameprocess

@@ -24,9 +24,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -950,6 +952,28 @@ std::string Drawing(x11window::Display& display, Window window, const std::strin
     return paint == "drawn over" ? "drawing" : paint == "kept" ? "paused" : "neither";
 }
 
+// The leak check of the sanitizer build told to pass over SDL's own allocations as well as what the
+// run passes over already, for a game that sees its display change size: SDL 2.26 drops the
+// display it knew then without freeing its name and records. Outside that build nothing reads it.
+std::vector<std::pair<std::string, std::string>> SdlLeaksPassedOver(const std::string& folder)
+{
+    const char* inherited = std::getenv("LSAN_OPTIONS");
+    std::string options = inherited != nullptr ? inherited : "";
+    std::string passedOver;
+    const std::string key = "suppressions=";
+    const std::size_t at = options.find(key);
+    if (at != std::string::npos)
+    {
+        const std::size_t end = options.find(':', at);
+        std::ifstream in(options.substr(at + key.size(), end - (at + key.size())));
+        passedOver.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        options.erase(at, end == std::string::npos ? end : end + 1 - at);
+    }
+    const std::string path = folder + "/lsan.supp";
+    std::ofstream(path) << passedOver << "\nleak:libSDL2-2.0.so\n";
+    return {{"LSAN_OPTIONS", options + ":suppressions=" + path}};
+}
+
 TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAndOneThatDoesDrawn)
 {
     // When the focus goes to another window: before the display changes, after, or not at all.
@@ -994,7 +1018,7 @@ TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAnd
                     server, row.manager->program, ArgumentsFor(*row.manager, folder));
                 ASSERT_TRUE(display.WaitForWindowManager(changeTime)) << "no manager";
             }
-            gameprocess::Game game(StartOn(server, folder));
+            gameprocess::Game game(StartOn(server, folder, SdlLeaksPassedOver(folder)));
             Window window = 0;
             ASSERT_NO_FATAL_FAILURE(WaitUntilRunning(game, folder, display, &window));
             Seen seen = {};
