@@ -261,6 +261,7 @@ HRESULT DXUTMainLoop(HACCEL)
         }
     }
     // The window goes away as it would on Windows; the device stays until shutdown.
+    ForgetDestroyedWindow(g.window);
     SDL_HideWindow(g.window);
     return g.device != nullptr ? S_OK : E_FAIL;
 }

@@ -408,6 +408,24 @@ bool dxut::WindowChanged()
     return changed;
 }
 
+void dxut::ForgetDestroyedWindow(SDL_Window* window)
+{
+    if (followed.display == nullptr || !followed.destroyed ||
+        (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) == 0)
+    {
+        return;
+    }
+    // Asked to hide a window it counts shown, SDL waits for its unmap, which a window already gone
+    // never gets: SDL is told of one, as if the server had sent it.
+    XEvent unmap = {};
+    unmap.xunmap.type = UnmapNotify;
+    unmap.xunmap.display = followed.display;
+    unmap.xunmap.event = followed.window;
+    unmap.xunmap.window = followed.window;
+    XPutBackEvent(followed.display, &unmap);
+    SDL_PumpEvents();
+}
+
 void dxut::NoteDisplayChanged()
 {
     followed.changed = true;

@@ -27,6 +27,9 @@ bool ReportedSize(int* width, int* height);
 bool ReportedFullScreen();
 // True when the window's place, size or full-screen state may have changed since the last call.
 bool WindowChanged();
+// Once another program destroyed the window, makes SDL count it hidden, so that hiding or
+// destroying it waits for nothing from the server.
+void ForgetDestroyedWindow(SDL_Window* window);
 // Tells the next WindowChanged that the display's place or size may have changed.
 void NoteDisplayChanged();
 // True once another program destroyed the window: nothing may be drawn into it or asked of it.
