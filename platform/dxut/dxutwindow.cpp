@@ -140,10 +140,11 @@ bool Covers(const SDL_Rect& area)
 
 // Where the window goes back to when it leaves full screen without a manager: the last area it had
 // that did not cover its display, whoever made it full screen and in whichever order the state and
-// the size came.
+// the size came. Once the state is set, an area short of the display is one on the way there, as
+// a manager that moves the window before it sizes it shows.
 void KeepWindowedArea(const SDL_Rect& area)
 {
-    if (!Covers(area))
+    if (!Covers(area) && !ReportedFullScreen())
     {
         g.windowedArea = area;
     }

@@ -1025,6 +1025,7 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         gameAsks,     // Alt+Enter asks the manager, which gives the state and then the size
         stateFirst,   // the manager's own key: the state, then the size
         sizeFirst,    // the manager's own key: the size, then the state
+        movedFirst,   // the state, then the place, then the size, as openbox moves its frame first
         fromTheStart, // the manager covers the display with the window before its first frame
         gameOwn,      // no manager: the game's own
     };
@@ -1049,6 +1050,7 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         {"asked for, and the manager ends",                gameAsks,     ends,               "windowed",    "1000x700+10+20", ""},
         {"given, the state first, and the manager ends",   stateFirst,   ends,               "windowed",    "1000x700+10+20", ""},
         {"given, the size first, and the manager ends",    sizeFirst,    ends,               "windowed",    "1000x700+10+20", ""},
+        {"given, moved before sized, the manager ends",    movedFirst,   ends,               "windowed",    "1000x700+10+20", ""},
         {"given from the start, and the manager ends",     fromTheStart, ends,               "windowed",    "800x600+0+0",    ""},
         {"the manager gives the area back as it ends",     gameAsks,     endsGivingAreaBack, "full screen", "",               ""},
         {"a manager comes to the game's own full screen",  gameOwn,      comes,              "full screen", "",               "full screen remove"},
@@ -1120,6 +1122,15 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
             steps.push_back({[&] { manager->Place(window, 10, 20, 1000, 700); },
                              [] { return SeenInStep("reset 1000x700"); }});
             steps.push_back(c.entry == sizeFirst ? size : state);
+            if (c.entry == movedFirst)
+            {
+                // Seen on its way: at the display's corner, not yet covering it.
+                steps.push_back({[&] { manager->Place(window, 0, 0, 1000, 700); },
+                                 [&] {
+                                     return client.Geometry(window) == "1000x700+0+0" &&
+                                            framescript::CountInStep("move") >= 3;
+                                 }});
+            }
             steps.push_back(c.entry == sizeFirst ? state : size);
             steps.push_back({[&]
                              {
