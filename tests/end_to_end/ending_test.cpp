@@ -548,17 +548,6 @@ TEST(Ending, ALogThatIsANamedPipeGivesAReaderThereFirstTheWholeRun)
     }
 }
 
-// The game as StartOn starts it, with no shader cache: Mesa's cache writer, busy with the shaders
-// of a window that goes just before the game closes, now and then fails the leak check at exit.
-gameprocess::Game StartWithoutShaderCache(const xserver::Server& server, const std::string& folder)
-{
-    return gameprocess::Game(DORVASK_PROGRAM, folder,
-                             {{"DISPLAY", server.Name()},
-                              {"ALSOFT_DRIVERS", "null"},
-                              {"MESA_SHADER_CACHE_DISABLE", "true"}},
-                             {"WAYLAND_DISPLAY"});
-}
-
 TEST(Ending, AnotherProgramDestroyingTheWindowEndsTheGameAsAClosedWindowDoes)
 {
     struct Row
@@ -594,7 +583,7 @@ TEST(Ending, AnotherProgramDestroyingTheWindowEndsTheGameAsAClosedWindowDoes)
                 server, "openbox", std::vector<std::string>{"--config-file", configuration});
             ASSERT_TRUE(display.WaitForWindowManager(startTime)) << "openbox did not come up";
         }
-        gameprocess::Game game(StartWithoutShaderCache(server, folder));
+        gameprocess::Game game(gameprocess::StartOn(server, folder));
         ASSERT_TRUE(game.Started());
         const Window window = display.WaitForClient("Dorvask", startTime);
         ASSERT_NE(window, 0u) << "no window titled Dorvask";
