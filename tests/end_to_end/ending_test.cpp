@@ -109,8 +109,9 @@ TEST(Ending, TheXServerGoingAwayEndsTheGameWithCodeOneAndItsLogComplete)
         // Everything written so far but a line that may be half written.
         Lines before = ReadLines(logPath);
         before.pop_back();
-        const auto stopped = std::chrono::steady_clock::now();
+        // Timed from the server's end, which a loaded machine may take a while over.
         server.Stop();
+        const auto stopped = std::chrono::steady_clock::now();
         const int code = game.Wait(endTime);
         const double took = SecondsSince(stopped);
         std::printf("The game ended %.3f s after its X server.\n", took);

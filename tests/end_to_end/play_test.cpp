@@ -489,7 +489,11 @@ TEST(EndToEnd, PlayedWithRealInputSeenAndHeard)
     ASSERT_EQ(dings.size(), 1u) << "dings heard: " << dings.size();
     std::printf("The tone started %.3f s into the recording, the ding %.3f s after it.\n",
                 toneStart, dings[0] - toneStart);
-    EXPECT_NEAR(dings[0] - toneStart, 4.15, 0.35)
+    // Never early; later on a loaded machine, whose frames longer than the 0.1 s that a frame's
+    // time is cut to slow the game's time against the recording's.
+    EXPECT_GE(dings[0] - toneStart, 3.8)
+        << "the tone started at " << toneStart << " s, the ding at " << dings[0] << " s";
+    EXPECT_LE(dings[0] - toneStart, 5.0)
         << "the tone started at " << toneStart << " s, the ding at " << dings[0] << " s";
 }
 

@@ -44,50 +44,12 @@ public:
     // screen: WIDTHxHEIGHTxDEPTH.
     explicit Server(const std::string& screen = "1280x1024x24", Kind kind = fixed)
     {
-        int ends[2];
-        if (pipe(ends) != 0)
+        // Servers that start at the same moment may both go for one display number, and one of
+        // them gives up: it is started again.
+        for (int attempt = 0; attempt < 3 && name.empty(); ++attempt)
         {
-            return;
-        }
-        const std::string fd = std::to_string(ends[1]);
-        std::string command = "Xvfb -displayfd " + fd + " -screen 0 " + screen;
-        if (kind == resizable)
-        {
-            // Neither a VNC port nor a password: nobody but the test's own clients reach it.
-            const std::size_t depth = screen.rfind('x');
-            command = "Xvnc -displayfd " + fd + " -geometry " + screen.substr(0, depth) +
-                      " -depth " + screen.substr(depth + 1) + " -SecurityTypes None -rfbport -1";
-        }
-        std::vector<std::string> words = children::Words(command + " -nolisten tcp -noreset");
-        std::vector<char*> argv;
-        for (std::string& word : words)
-        {
-            argv.push_back(&word[0]);
-        }
-        argv.push_back(nullptr);
-        pid = children::Fork();
-        if (pid == 0)
-        {
-            close(ends[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(ends[1]);
-        // The server writes its display number once it listens.
-        std::string number;
-        pollfd ready = {ends[0], POLLIN, 0};
-        char c = 0;
-        while (pid > 0 && poll(&ready, 1, 15000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
-        {
-            number += c;
-        }
-        close(ends[0]);
-        if (!number.empty())
-        {
-            name = ":" + number;
+            Stop();
+            Launch(screen, kind);
         }
     }
 
@@ -124,6 +86,56 @@ public:
     }
 
 private:
+    void Launch(const std::string& screen, Kind kind)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+        {
+            return;
+        }
+        const std::string fd = std::to_string(ends[1]);
+        std::string command = "Xvfb -displayfd " + fd + " -screen 0 " + screen;
+        if (kind == resizable)
+        {
+            // Neither a VNC port nor a password: nobody but the test's own clients reach it.
+            const std::size_t depth = screen.rfind('x');
+            command = "Xvnc -displayfd " + fd + " -geometry " + screen.substr(0, depth) +
+                      " -depth " + screen.substr(depth + 1) + " -SecurityTypes None -rfbport -1";
+        }
+        std::vector<std::string> words = children::Words(command + " -nolisten tcp -noreset");
+        std::vector<char*> argv;
+        for (std::string& word : words)
+        {
+            argv.push_back(&word[0]);
+        }
+        argv.push_back(nullptr);
+        pid = children::Fork();
+        if (pid == 0)
+        {
+            close(ends[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(ends[1]);
+        // The server writes its display number once it listens; a loaded machine may take a while
+        // to start it.
+        std::string number;
+        pollfd ready = {ends[0], POLLIN, 0};
+        char c = 0;
+        while (pid > 0 && poll(&ready, 1, 60000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n')
+        {
+            number += c;
+        }
+        close(ends[0]);
+        if (!number.empty())
+        {
+            name = ":" + number;
+        }
+    }
+
     pid_t pid = -1;
     std::string name;
 };

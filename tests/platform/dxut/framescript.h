@@ -16,9 +16,10 @@
 namespace framescript
 {
 
-// Long enough for the slowest step on a loaded machine under the sanitizers; a step that works
-// ends as soon as its condition holds.
-const double stepSeconds = 30.0;
+// Long enough for the slowest step on a loaded machine under the sanitizers, frames into the
+// largest window the device draws among them; a step that works ends as soon as its condition
+// holds.
+const double stepSeconds = 90.0;
 
 struct Step
 {
