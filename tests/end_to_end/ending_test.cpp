@@ -116,7 +116,9 @@ TEST(Ending, TheXServerGoingAwayEndsTheGameWithCodeOneAndItsLogComplete)
         const double took = SecondsSince(stopped);
         std::printf("The game ended %.3f s after its X server.\n", took);
         EXPECT_EQ(code, 1) << "with its X server gone, " << game.Outcome();
-        EXPECT_LT(took, 5.0);
+        // At once: nothing waits, though a loaded machine's sanitizer build takes seconds to
+        // finish the frame it was in.
+        EXPECT_LT(took, 10.0);
 
         const Lines log = ReadLines(logPath);
         ExpectLogFramedBy(

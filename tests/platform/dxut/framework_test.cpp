@@ -1702,8 +1702,10 @@ TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
         Window window = XWindow();
         bool held = false;
         steps = {
+            // A manager maps the window in its own time.
+            {nullptr, [&] { return client.Viewable(window); }},
             {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-             [&] { return client.Viewable(window) && active; }},
+             [] { return active; }},
         };
         if (c.then == endsUnheld)
         {
@@ -1749,7 +1751,7 @@ TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
         EXPECT_EQ(DXUTMainLoop(nullptr), S_OK) << c.name;
 
         EXPECT_EQ(held, c.taken) << c.name;
-        const std::vector<std::string> then = From(c.then == endsUnheld ? "step 3" : "step 2");
+        const std::vector<std::string> then = From(c.then == endsUnheld ? "step 4" : "step 3");
         EXPECT_EQ(std::count(then.begin(), then.end(), "msg WM_ACTIVATE 0x1"), c.taken ? 1 : 0)
             << c.name;
         manager.reset();
