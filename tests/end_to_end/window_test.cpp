@@ -793,6 +793,37 @@ TEST(Window, UnderAManagerFullScreenIsTheWindowsStateWhoeverSetsItAndAltEnterGoe
     }
 }
 
+// Presses Alt+Enter in the game's window the number of times, starting from full screen or not:
+// each press must bring the covering geometry or the windowed one with the picture filling the
+// window. Each is printed; the first that does not come fails the result.
+::testing::AssertionResult AltEnterSwitches(const xserver::Server& server,
+                                            x11window::Display& display, Window window,
+                                            const char* name, bool fullScreen, int presses,
+                                            const std::string& covering, const Geometry& windowed)
+{
+    for (int press = 1; press <= presses; ++press)
+    {
+        fullScreen = !fullScreen;
+        if (Xdo(server, "windowfocus --sync " + std::to_string(window)) != 0 ||
+            Xdo(server, "key alt+Return") != 0)
+        {
+            return ::testing::AssertionFailure() << "xdotool failed at Alt+Enter " << press;
+        }
+        const std::string expected = fullScreen ? covering : Text(windowed);
+        Seen seen = {};
+        const bool shown = WaitForPicture(
+            display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
+        std::printf("%s, Alt+Enter %d: %s, expected %s\n", name, press, Text(seen).c_str(),
+                    expected.c_str());
+        if (!shown)
+        {
+            return ::testing::AssertionFailure()
+                   << "Alt+Enter " << press << ": " << Text(seen) << ", expected " << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
 {
     struct Row
@@ -887,20 +918,8 @@ TEST(Window, AManagerGoneMidRunLeavesTheGameFullScreenAsTheScreenShowsIt)
 
             // Each Alt+Enter goes from what the screen shows, the game's own full screen covering
             // the display and leaving it for where the window was before.
-            bool fullScreen = row.coversAfter;
-            for (int press = 1; press <= 3; ++press)
-            {
-                fullScreen = !fullScreen;
-                EXPECT_EQ(Xdo(server, focus), 0);
-                EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
-                const std::string expected = fullScreen ? "1280x1024+0+0" : Text(left);
-                const bool shown = WaitForPicture(
-                    display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
-                std::printf("%s, Alt+Enter %d: %s, expected %s\n", row.name, press,
-                            Text(seen).c_str(), expected.c_str());
-                ASSERT_TRUE(shown)
-                    << "Alt+Enter " << press << ": " << Text(seen) << ", expected " << expected;
-            }
+            ASSERT_TRUE(AltEnterSwitches(server, display, window, row.name, row.coversAfter, 3,
+                                         "1280x1024+0+0", left));
 
             ExpectClosedAsUsual(display, window, game, folder);
             EXPECT_EQ(ErrorLinesWith(folder, "DXUT"), Lines{});
@@ -1083,20 +1102,8 @@ TEST(Window, ADisplayThatChangesSizeLeavesAWindowThatNoLongerCoversItWindowedAnd
             // its new size, and leaving it goes back to where the window was windowed last: where
             // the manager put it, or where the display change left it.
             const Geometry back = manager != nullptr ? windowed : afterChange;
-            bool fullScreen = row.fullScreenAfter;
-            for (int press = 1; press <= 2; ++press)
-            {
-                fullScreen = !fullScreen;
-                EXPECT_EQ(Xdo(server, focus), 0);
-                EXPECT_EQ(Xdo(server, "key alt+Return"), 0);
-                const std::string expected = fullScreen ? "1600x1200+0+0" : Text(back);
-                const bool done = WaitForPicture(
-                    display, window, [&](const Geometry& g) { return Text(g) == expected; }, &seen);
-                std::printf("%s, Alt+Enter %d: %s, expected %s\n", row.name, press,
-                            Text(seen).c_str(), expected.c_str());
-                EXPECT_TRUE(done) << "Alt+Enter " << press << ": " << Text(seen) << ", expected "
-                                  << expected;
-            }
+            EXPECT_TRUE(AltEnterSwitches(server, display, window, row.name, row.fullScreenAfter, 2,
+                                         "1600x1200+0+0", back));
 
             display.DestroyWindow(other);
             ExpectClosedAsUsual(display, window, game, folder);
