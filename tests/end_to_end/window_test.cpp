@@ -485,7 +485,7 @@ TEST(Window, AWindowAskedLargerThanTheDeviceCanDrawGetsTheLargestItDrawsAndTheGa
         display.MoveResize(window, x, y, static_cast<unsigned>(seen.width),
                            static_cast<unsigned>(seen.height));
         bool drawn = false;
-        const auto until = std::chrono::steady_clock::now() + changeTime;
+        const auto until = std::chrono::steady_clock::now() + limits::largestFrameTime;
         while (!drawn && Alive(game) && std::chrono::steady_clock::now() < until)
         {
             std::this_thread::sleep_for(milliseconds(100));
