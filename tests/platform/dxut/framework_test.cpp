@@ -342,6 +342,18 @@ protected:
 
     static bool Windowed() { return DXUTGetDeviceSettings().pp.Windowed != FALSE; }
 
+    // Gives the window the keyboard focus, as a player's click does, once it is shown: a window
+    // manager maps it in its own time, and a window not shown cannot take the focus.
+    void Focus(Window window)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!client.Viewable(window) && std::chrono::steady_clock::now() < end)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window));
+    }
+
     // Whether the cursor is held inside the window.
     static bool CursorHeld()
     {
@@ -578,11 +590,9 @@ TEST_F(Framework, FocusAndMinimiseBecomeActivationsAndMinimisingPausesClockAndRe
     // Under an X server without a window manager the new window may have the focus already.
     steps = {
         {[&] { client.FocusOtherWindow(); }, [] { return !active; }},
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-         [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
+        {[&] { Focus(window); }, [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
         {[&] { client.FocusOtherWindow(); }, [] { return SeenInStep("msg WM_ACTIVATE 0x0"); }},
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-         [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
+        {[&] { Focus(window); }, [] { return SeenInStep("msg WM_ACTIVATE 0x1"); }},
         {[&] { EXPECT_TRUE(xwindow::XDoTool("windowunmap --sync", window)); },
          [&]
          {
@@ -651,8 +661,7 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
     Window window = XWindow();
     bool clipped = false;
     steps = {
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-         [] { return active; }},
+        {[&] { Focus(window); }, [] { return active; }},
         {[] { DXUTToggleFullScreen(); },
          [&]
          {
@@ -666,7 +675,7 @@ TEST_F(Framework, AFullScreenWindowWithoutTheFocusStopsClockAndRendering)
              return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3 &&
                     framescript::Seconds() - framescript::stepStart >= pauseSeconds;
          }},
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); }, []
+        {[&] { Focus(window); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x1") && framescript::CountInStep("render") >= 2; }},
         // Windowed, a window without the focus goes on.
         {[] { DXUTToggleFullScreen(); },
@@ -739,8 +748,7 @@ TEST_F(Framework, AltEnterMakesTheWindowCoverItsDisplayAndBringsItBack)
             return true;
         };
         steps = {
-            {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-             [] { return active; }},
+            {[&] { Focus(window); }, [] { return active; }},
             {[] { EXPECT_TRUE(xwindow::XDoTool("key alt+Return")); }, [&] { return seen(0); }},
             {[] { EXPECT_TRUE(xwindow::XDoTool("key alt+Return")); }, [&] { return seen(1); }},
         };
@@ -858,8 +866,7 @@ TEST_F(Framework, UnderAWindowManagerFullScreenIsTheStateItGivesWhoeverAsksForIt
         };
         steps = {
             // The cursor is held only while the window has the focus.
-            {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-             [] { return active; }},
+            {[&] { Focus(window); }, [] { return active; }},
             {[&] { manager.Place(window, 10, 20, 1000, 700); },
              [] { return SeenInStep("reset 1000x700"); }},
             {[&]
@@ -957,8 +964,7 @@ TEST_F(Framework, AFullScreenTheManagerGivesStopsTheClockWithoutTheFocusAndItsEn
              manager.Place(window, 0, 0, display.w, display.h);
          },
          [] { return !Windowed() && framescript::CountInStep("move0") >= 3; }},
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-         [] { return active && framescript::CountInStep("render") >= 3; }},
+        {[&] { Focus(window); }, [] { return active && framescript::CountInStep("render") >= 3; }},
         {[&] { client.FocusOtherWindow(); }, []
          { return SeenInStep("msg WM_ACTIVATE 0x0") && framescript::CountInStep("move0") >= 3; }},
         // Windowed again without the focus: the game goes on.
@@ -1081,8 +1087,7 @@ TEST_F(Framework, AManagerThatLeavesOrComesIsNoticedBeforeFullScreenChanges)
         bool held = false;
         Window managed = 0;
         // The cursor is held only while the window has the focus.
-        steps = {{[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-                  [] { return active; }}};
+        steps = {{[&] { Focus(window); }, [] { return active; }}};
         const Step state = {[&]
                             {
                                 if (c.entry == gameAsks)
@@ -1183,7 +1188,7 @@ TEST_F(Framework, AManagersReportOfASizeTheServerHasNotGivenIsNotFollowed)
         {[&]
          {
              manager.Place(window, 10, 20, 1000, 700);
-             EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window));
+             Focus(window);
          },
          [] { return SeenInStep("reset 1000x700") && active; }},
         // A program that handles Alt+Enter itself changes its device within the same batch of
@@ -1704,8 +1709,7 @@ TEST_F(Framework, WithNoManagerLeftTheWindowTakesTheFocusNobodyHolds)
         steps = {
             // A manager maps the window in its own time.
             {nullptr, [&] { return client.Viewable(window); }},
-            {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-             [] { return active; }},
+            {[&] { Focus(window); }, [] { return active; }},
         };
         if (c.then == endsUnheld)
         {
@@ -1778,8 +1782,7 @@ TEST_F(Framework, AltEnterHeldDownSwitchesOnceHoweverOftenTheKeyRepeats)
     };
     SDL_AddEventWatch(count, nullptr);
     steps = {
-        {[&] { EXPECT_TRUE(xwindow::XDoTool("windowfocus --sync", window)); },
-         [] { return active; }},
+        {[&] { Focus(window); }, [] { return active; }},
         {[] { EXPECT_TRUE(xwindow::XDoTool("keydown alt+Return")); }, [] { return repeats >= 3; }},
         {[] { EXPECT_TRUE(xwindow::XDoTool("keyup alt+Return")); }, []
          { return framescript::CountInStep("render") + framescript::CountInStep("move0") >= 5; }},
